@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+// What the keystroke benchmark needs from a program's window: the editor that
+// receives the full stop, and how to reset it and read the list's state in
+// the program's own terms.
+struct KeystrokeSubject {
+    const char* variant;
+    QWidget* window;
+    QPlainTextEdit* editor;
+    std::function<void(const QString&)> setText;
+    std::function<bool()> listVisible;
+    std::function<void()> hideList;
+};
+
+// Times a full stop typed into the editor until the key press returns with
+// the list shown, many times over, and prints the figures. Never fails.
+int runKeystrokeBench(const KeystrokeSubject& subject, int argc, char** argv);

@@ -1,0 +1,247 @@
+// Starts the bench variants of a program (each linked with probe.cpp) one
+// after another, alternating between them, and reports how long each took
+// from just before posix_spawn to its first completed frame, and its peak
+// resident memory at that moment.
+//
+//   startup_runner --runs N [--warmup W] --bare PATH [--layer PATH]
+//
+// Prints "figure <name> <variant> <median>" and "note: ..." lines on stdout;
+// run.sh turns them into the table.
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Sample {
+    double startupMs;
+    double maxRssMiB;
+};
+
+struct Series {
+    std::string path;
+    std::vector<Sample> samples;
+    int failures = 0;
+};
+
+long long monotonicNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// A run that hangs must not stall the whole benchmark; it is killed and
+// counted as failed.
+constexpr int runTimeoutMs = 30000;
+
+std::optional<Sample> runOnce(const std::string& path)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        std::perror("pipe");
+        return std::nullopt;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+
+    char* argv[] = { const_cast<char*>(path.c_str()), nullptr };
+    pid_t pid = 0;
+    const long long started = monotonicNs();
+    const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        std::fprintf(stderr, "cannot start %s: %s\n", path.c_str(), std::strerror(rc));
+        close(fds[0]);
+        return std::nullopt;
+    }
+
+    std::string output;
+    const long long deadline = started + static_cast<long long>(runTimeoutMs) * 1000000LL;
+    bool timedOut = false;
+    for (;;) {
+        const long long left = (deadline - monotonicNs()) / 1000000LL;
+        if (left <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd pfd { fds[0], POLLIN, 0 };
+        const int ready = poll(&pfd, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            timedOut = true;
+            break;
+        }
+        char buffer[512];
+        const ssize_t got = read(fds[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        output.append(buffer, static_cast<size_t>(got));
+    }
+    close(fds[0]);
+    if (timedOut)
+        kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+
+    if (timedOut) {
+        std::fprintf(stderr, "%s: no frame within %d ms\n", path.c_str(), runTimeoutMs);
+        return std::nullopt;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s: ended abnormally (status %d)\n", path.c_str(), status);
+        return std::nullopt;
+    }
+    const size_t at = output.find("probe ");
+    long long paintedNs = 0;
+    long maxRssKiB = 0;
+    if (at == std::string::npos
+        || std::sscanf(output.c_str() + at, "probe %lld %ld", &paintedNs, &maxRssKiB) != 2) {
+        std::fprintf(stderr, "%s: no probe line in its output\n", path.c_str());
+        return std::nullopt;
+    }
+    return Sample { static_cast<double>(paintedNs - started) / 1e6, static_cast<double>(maxRssKiB) / 1024.0 };
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
+}
+
+double medianOf(const Series& series, double Sample::*field)
+{
+    std::vector<double> values;
+    for (const Sample& sample : series.samples)
+        values.push_back(sample.*field);
+    return median(values);
+}
+
+double spreadOf(const Series& series, double Sample::*field, bool wantMax)
+{
+    double result = 0.0;
+    bool first = true;
+    for (const Sample& sample : series.samples) {
+        const double v = sample.*field;
+        if (first || (wantMax ? v > result : v < result))
+            result = v;
+        first = false;
+    }
+    return result;
+}
+
+void record(Series& series, bool counted)
+{
+    const std::optional<Sample> sample = runOnce(series.path);
+    if (!counted)
+        return;
+    if (sample)
+        series.samples.push_back(*sample);
+    else
+        ++series.failures;
+}
+
+void printFigures(const char* variant, const Series& series)
+{
+    if (series.samples.empty())
+        return;
+    std::printf("figure startup_ms %s %.3f\n", variant, medianOf(series, &Sample::startupMs));
+    std::printf("figure maxrss_mib %s %.3f\n", variant, medianOf(series, &Sample::maxRssMiB));
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: startup_runner --runs N [--warmup W] --bare PATH [--layer PATH]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 30;
+    int warmup = 2;
+    Series bare;
+    Series layer;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc)
+            return usage();
+        const char* value = argv[++i];
+        if (arg == "--runs")
+            runs = std::max(1, std::atoi(value));
+        else if (arg == "--warmup")
+            warmup = std::max(0, std::atoi(value));
+        else if (arg == "--bare")
+            bare.path = value;
+        else if (arg == "--layer")
+            layer.path = value;
+        else
+            return usage();
+    }
+    if (bare.path.empty())
+        return usage();
+    const bool withLayer = !layer.path.empty();
+
+    // Warm-up runs bring both programs and their libraries into the page
+    // cache, so the first counted run of either is not penalised for it.
+    for (int i = 0; i < warmup; ++i) {
+        record(bare, false);
+        if (withLayer)
+            record(layer, false);
+    }
+    // The order flips from pair to pair, so any effect of going first or
+    // second in a pair falls on both programs equally.
+    for (int i = 0; i < runs; ++i) {
+        if (withLayer && i % 2) {
+            record(layer, true);
+            record(bare, true);
+        } else {
+            record(bare, true);
+            if (withLayer)
+                record(layer, true);
+        }
+    }
+
+    if (withLayer)
+        printFigures("layer", layer);
+    printFigures("bare", bare);
+
+    std::printf("note: start-up: %d runs of each program counted after %d warm-up run(s), alternating.\n", runs,
+                warmup);
+    auto describe = [](const char* name, const Series& series) {
+        std::printf("note: %s: %zu good run(s), %d failed; start-up %.2f–%.2f ms, max RSS %.2f–%.2f MiB.\n", name,
+                    series.samples.size(), series.failures, spreadOf(series, &Sample::startupMs, false),
+                    spreadOf(series, &Sample::startupMs, true), spreadOf(series, &Sample::maxRssMiB, false),
+                    spreadOf(series, &Sample::maxRssMiB, true));
+    };
+    if (withLayer)
+        describe("dotpick", layer);
+    describe("bare Qt", bare);
+    return 0;
+}

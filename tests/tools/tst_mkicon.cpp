@@ -1,0 +1,149 @@
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestMkicon : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void drawsIcon_data();
+    void drawsIcon();
+    void iconsDiffer();
+    void rejectsBadArguments_data();
+    void rejectsBadArguments();
+
+private:
+    struct Run
+    {
+        int exitCode = -1;
+        QByteArray errors;
+    };
+    static Run mkicon(const QStringList &arguments);
+    static QByteArray readAll(const QString &path);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+TestMkicon::Run TestMkicon::mkicon(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(MKICON_PATH), arguments);
+    Run run;
+    if (process.waitForFinished() && process.exitStatus() == QProcess::NormalExit)
+        run.exitCode = process.exitCode();
+    run.errors = process.readAllStandardError();
+    return run;
+}
+
+QByteArray TestMkicon::readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestMkicon::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestMkicon::drawsIcon_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("trueColour");
+    QTest::newRow("dotpick") << "dotpick" << true;
+    QTest::newRow("panview") << "panview" << true;
+    QTest::newRow("colshow") << "colshow" << false;
+    QTest::newRow("pwdform") << "pwdform" << false;
+    QTest::newRow("overlabel") << "overlabel" << false;
+    QTest::newRow("dropfield") << "dropfield" << false;
+}
+
+void TestMkicon::drawsIcon()
+{
+    QFETCH(QString, program);
+    QFETCH(bool, trueColour);
+    const QString first = m_dir->filePath(QStringLiteral("first.png"));
+    const QString second = m_dir->filePath(QStringLiteral("second.png"));
+
+    const Run run = mkicon({program, first});
+    QVERIFY2(run.exitCode == 0, run.errors.constData());
+    QCOMPARE(mkicon({program, second}).exitCode, 0);
+
+    const QByteArray bytes = readAll(first);
+    QVERIFY(bytes.startsWith("\x89PNG\r\n\x1a\n"));
+    QVERIFY2(readAll(second) == bytes, "two runs wrote different files");
+
+    const QImage icon = QImage::fromData(bytes, "PNG");
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.size(), QSize(32, 32));
+    if (trueColour) {
+        QCOMPARE(icon.format(), QImage::Format_ARGB32);
+    } else {
+        QCOMPARE(icon.format(), QImage::Format_Indexed8);
+        QVERIFY(icon.colorCount() <= 16);
+    }
+
+    // The icon has to show a drawing, and a 32-bit icon has to use its alpha
+    // channel: an opaque shape, a clear background and soft edges between.
+    QSet<QRgb> colours;
+    QSet<int> alphas;
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            colours.insert(icon.pixel(x, y));
+            alphas.insert(qAlpha(icon.pixel(x, y)));
+        }
+    }
+    QVERIFY(colours.size() >= 4);
+    QVERIFY(alphas.contains(255));
+    if (trueColour) {
+        QVERIFY(icon.hasAlphaChannel());
+        QVERIFY(alphas.contains(0));
+        QVERIFY(alphas.size() > 2);
+    }
+}
+
+void TestMkicon::iconsDiffer()
+{
+    const QStringList programs = {"dotpick", "panview", "colshow", "pwdform", "overlabel", "dropfield"};
+    QSet<QByteArray> pictures;
+    for (const QString &program : programs) {
+        const QString path = m_dir->filePath(program + QStringLiteral(".png"));
+        QCOMPARE(mkicon({program, path}).exitCode, 0);
+        const QImage icon(path);
+        QVERIFY(!icon.isNull());
+        const QImage pixels = icon.convertToFormat(QImage::Format_ARGB32);
+        pictures.insert(QByteArray(reinterpret_cast<const char *>(pixels.constBits()), pixels.sizeInBytes()));
+    }
+    QCOMPARE(pictures.size(), programs.size());
+}
+
+void TestMkicon::rejectsBadArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("unknown program") << QStringList{"notepad", "icon.png"};
+    QTest::newRow("empty program") << QStringList{"", "icon.png"};
+    QTest::newRow("missing folder") << QStringList{"dotpick", "missing/icon.png"};
+    QTest::newRow("no output") << QStringList{"dotpick"};
+}
+
+void TestMkicon::rejectsBadArguments()
+{
+    QFETCH(QStringList, arguments);
+    if (arguments.size() == 2)
+        arguments.last() = m_dir->filePath(arguments.last());
+
+    const Run run = mkicon(arguments);
+    QVERIFY(run.exitCode > 0);
+    QVERIFY(!run.errors.trimmed().isEmpty());
+    if (arguments.size() == 2)
+        QVERIFY(!QFile::exists(arguments.last()));
+}
+
+QTEST_GUILESS_MAIN(TestMkicon)
+#include "tst_mkicon.moc"
