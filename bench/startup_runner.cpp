@@ -155,15 +155,16 @@ double spreadOf(const Series& series, double Sample::*field, bool wantMax)
     return result;
 }
 
-void record(Series& series, bool counted)
+std::optional<Sample> record(Series& series, bool counted)
 {
     const std::optional<Sample> sample = runOnce(series.path);
-    if (!counted)
-        return;
-    if (sample)
-        series.samples.push_back(*sample);
-    else
-        ++series.failures;
+    if (counted) {
+        if (sample)
+            series.samples.push_back(*sample);
+        else
+            ++series.failures;
+    }
+    return sample;
 }
 
 void printFigures(const char* variant, const Series& series)
@@ -216,16 +217,22 @@ int main(int argc, char** argv)
             record(layer, false);
     }
     // The order flips from pair to pair, so any effect of going first or
-    // second in a pair falls on both programs equally.
+    // second in a pair falls on both programs equally. The two runs of a
+    // pair see nearly the same machine load, so their ratio is kept too.
+    std::vector<double> pairRatios;
     for (int i = 0; i < runs; ++i) {
+        std::optional<Sample> bareSample;
+        std::optional<Sample> layerSample;
         if (withLayer && i % 2) {
-            record(layer, true);
-            record(bare, true);
+            layerSample = record(layer, true);
+            bareSample = record(bare, true);
         } else {
-            record(bare, true);
+            bareSample = record(bare, true);
             if (withLayer)
-                record(layer, true);
+                layerSample = record(layer, true);
         }
+        if (bareSample && layerSample && bareSample->startupMs > 0)
+            pairRatios.push_back(layerSample->startupMs / bareSample->startupMs);
     }
 
     if (withLayer)
@@ -240,6 +247,9 @@ int main(int argc, char** argv)
                     spreadOf(series, &Sample::startupMs, true), spreadOf(series, &Sample::maxRssMiB, false),
                     spreadOf(series, &Sample::maxRssMiB, true));
     };
+    if (!pairRatios.empty())
+        std::printf("note: start-up, median of the dotpick / bare ratios within each pair: %.3f.\n",
+                    median(pairRatios));
     if (withLayer)
         describe("dotpick", layer);
     describe("bare Qt", bare);

@@ -204,16 +204,20 @@ void Reader::applySetting(QObject* object, const QMetaProperty& property, const 
 {
     const QMetaType type = property.metaType();
     if (type.flags() & QMetaType::PointerToQObject) {
-        if (value.isObject()) {
-            auto* target = qobject_cast<TPersistent*>(property.read(object).value<QObject*>());
-            if (!target || qobject_cast<TComponent*>(target))
-                fail(path, u"the property has no settings of its own"_s);
-            applySettings(target, value, path);
+        // A component is named and bound once every component exists; any
+        // other object (a font, a list of lines) is filled in place.
+        if (type.metaObject()->inherits(&TComponent::staticMetaObject)) {
+            if (!value.isString())
+                wrongType(path, "a component's name");
+            m_references.append({object, property, value.toString(), path});
             return;
         }
-        if (!value.isString() || !type.metaObject()->inherits(&TComponent::staticMetaObject))
-            wrongType(path, "a component's name");
-        m_references.append({object, property, value.toString(), path});
+        auto* target = qobject_cast<TPersistent*>(property.read(object).value<QObject*>());
+        if (!target)
+            fail(path, u"the property has no settings of its own"_s);
+        if (!value.isObject())
+            wrongType(path, "a set of settings");
+        applySettings(target, value, path);
         return;
     }
     if (!property.isWritable())

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "TComponent.h"
+#include "TForm.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <exception>
 #include <memory>
 
 class QApplication;
-class TForm;
 
 // The program-wide application object: it owns the Qt application and the
 // forms, knows the program's title, and shows the error box for exceptions
@@ -60,7 +61,7 @@ private:
     void finish();
 
     std::unique_ptr<QApplication> m_qtApplication;
-    TForm* m_mainForm = nullptr;
+    QPointer<TForm> m_mainForm;
     bool m_terminated = false;
     QString m_title;
 };

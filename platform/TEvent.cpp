@@ -7,15 +7,17 @@ using namespace Qt::StringLiterals;
 
 namespace Platform {
 
-void Dispatch(const std::function<void()>& call)
+bool Dispatch(const std::function<void()>& call)
 {
     try {
         call();
+        return true;
     } catch (const std::exception& error) {
         Application->ShowException(error);
     } catch (...) {
         Application->ShowException(Exception(u"An unexpected error occurred"_s));
     }
+    return false;
 }
 
 namespace {

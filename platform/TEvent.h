@@ -16,7 +16,8 @@ namespace Platform {
 // Runs one handler call. Every event handler of every component is called
 // through here, so that an exception never unwinds into Qt's event loop: it
 // is shown in the application's error box and the program goes on.
-void Dispatch(const std::function<void()>& call);
+// Returns false when the handler failed.
+bool Dispatch(const std::function<void()>& call);
 
 } // namespace Platform
 
@@ -52,15 +53,16 @@ public:
 
     explicit operator bool() const { return bool(m_call); }
 
-    // Calls the handler through the dispatcher. The call is copied first so
-    // that a handler may rebind or clear the very event that called it.
-    void operator()(Args... args) const
+    // Calls the handler through the dispatcher, and returns false when the
+    // handler raised an exception. The call is copied first so that a
+    // handler may rebind or clear the very event that called it.
+    bool operator()(Args... args) const
     {
         if (!m_call)
-            return;
+            return true;
         const std::function<void(Args...)> call = m_call;
         const QPointer<QObject> target = m_target;
-        Platform::Dispatch([&] {
+        return Platform::Dispatch([&] {
             if (target)
                 call(std::forward<Args>(args)...);
         });

@@ -178,7 +178,10 @@ bool TWinControl::caretPosition(QPoint& /*position*/) const
 
 void TWinControl::KeyPress(QChar& key)
 {
-    m_onKeyPress(this, key);
+    // A handler that fails has not decided what to do with the character,
+    // so the control does not take it.
+    if (!m_onKeyPress(this, key))
+        key = QChar();
 }
 
 bool TWinControl::handleKeyPress(QWidget* receiver, QKeyEvent* event)

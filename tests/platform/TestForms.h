@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Exception.h"
+#include "TForm.h"
+#include "TListBox.h"
+#include "TMemo.h"
+
+// Small forms that the platform tests build from descriptions of their own.
+
+class TTestForm : public TForm {
+    Q_OBJECT
+    Q_PROPERTY(TMemo* Memo1 MEMBER Memo1)
+    Q_PROPERTY(TListBox* List1 MEMBER List1)
+public:
+    using TForm::TForm;
+
+    TMemo* Memo1 = nullptr;
+    TListBox* List1 = nullptr;
+    int created = 0;
+    QString typed;
+
+    Q_INVOKABLE void FormCreate(TObject* /*Sender*/) { ++created; }
+    // Turns "a" into "b", drops "x" and fails on "!".
+    Q_INVOKABLE void MemoKeyPress(TObject* /*Sender*/, QChar& Key)
+    {
+        typed += Key;
+        if (Key == u'!')
+            throw Exception(QStringLiteral("No exclamations"));
+        if (Key == u'a')
+            Key = u'b';
+        else if (Key == u'x')
+            Key = QChar();
+    }
+};
+
+// Its creation handler sets the caption and then fails.
+class TFailingForm : public TForm {
+    Q_OBJECT
+public:
+    using TForm::TForm;
+
+    bool shownWhenFailing = true;
+
+    Q_INVOKABLE void FormCreate(TObject* /*Sender*/)
+    {
+        SetCaption(QStringLiteral("Half built"));
+        shownWhenFailing = widget()->isVisible();
+        throw Exception(QStringLiteral("Creation failed"));
+    }
+};
+
+// The program carries no description for it.
+class TMissingForm : public TForm {
+    Q_OBJECT
+public:
+    using TForm::TForm;
+};

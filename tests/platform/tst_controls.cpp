@@ -1,0 +1,214 @@
+#include "FormReader.h"
+#include "TApplication.h"
+#include "TestForms.h"
+
+#include <QtTest>
+
+#include <QPlainTextEdit>
+
+using namespace Qt::StringLiterals;
+
+// Controls used the way programs use them: owned by one component, drawn
+// inside another, made in code and driven by real input.
+class tst_Controls : public QObject {
+    Q_OBJECT
+private slots:
+    void destroyingOwnerParentOrChildLeavesNothingDangling_data();
+    void destroyingOwnerParentOrChildLeavesNothingDangling();
+    void keyPressSeesTypedCharactersOnly_data();
+    void keyPressSeesTypedCharactersOnly();
+    void keyPressHandlerChangesOrDropsTheCharacter();
+    void memoLinesAreDisplayedLines();
+    void memoLinesFromAListEndWithoutAnExtraEntry();
+    void childrenFollowTheParentFontUntilGivenTheirOwn();
+    void listItemIndexIsMinusOneWithoutSelection();
+};
+
+void tst_Controls::destroyingOwnerParentOrChildLeavesNothingDangling_data()
+{
+    QTest::addColumn<QString>("destroyFirst");
+    QTest::newRow("owner") << u"owner"_s;
+    QTest::newRow("parent") << u"parent"_s;
+    QTest::newRow("child") << u"child"_s;
+}
+
+void tst_Controls::destroyingOwnerParentOrChildLeavesNothingDangling()
+{
+    // The list is owned by one component and drawn inside a memo on a form
+    // that another component owns.
+    QFETCH(QString, destroyFirst);
+    auto* owner = new TComponent(nullptr);
+    auto* form = new TForm(nullptr);
+    auto* memo = new TMemo(form);
+    memo->SetParent(form);
+    QPointer<TListBox> list = new TListBox(owner);
+    list->SetParent(memo);
+    QPointer<QWidget> listWidget = list->widget();
+    QCOMPARE(listWidget->parentWidget(), memo->clientWidget());
+    QCOMPARE(owner->ComponentCount(), 1);
+
+    if (destroyFirst == u"owner") {
+        delete owner;
+        QVERIFY(!list && !listWidget);
+        QCOMPARE(memo->ControlCount(), 0);
+        delete form;
+    } else if (destroyFirst == u"parent") {
+        delete memo;
+        QVERIFY(!list && !listWidget);
+        QCOMPARE(owner->ComponentCount(), 0);
+        QCOMPARE(form->ControlCount(), 0);
+        delete form;
+        delete owner;
+    } else {
+        delete list;
+        QVERIFY(!listWidget);
+        QCOMPARE(owner->ComponentCount(), 0);
+        QCOMPARE(memo->ControlCount(), 0);
+        delete form;
+        delete owner;
+    }
+}
+
+void tst_Controls::keyPressSeesTypedCharactersOnly_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wantTabs");
+    QTest::addColumn<QString>("seen");
+
+    QTest::newRow("letter") << int(Qt::Key_Q) << u"q"_s << false << u"q"_s;
+    QTest::newRow("Cyrillic letter") << int(Qt::Key_unknown) << u"ж"_s << false << u"ж"_s;
+    QTest::newRow("digit") << int(Qt::Key_5) << u"5"_s << false << u"5"_s;
+    QTest::newRow("space") << int(Qt::Key_Space) << u" "_s << false << u" "_s;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << QString() << false << u"\b"_s;
+    QTest::newRow("Enter") << int(Qt::Key_Return) << QString() << false << u"\r"_s;
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << QString() << false << u"\x1b"_s;
+    QTest::newRow("Tab taken as a character") << int(Qt::Key_Tab) << QString() << true << u"\t"_s;
+    QTest::newRow("Tab moving the focus") << int(Qt::Key_Tab) << QString() << false << QString();
+    QTest::newRow("arrow") << int(Qt::Key_Left) << QString() << false << QString();
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << QString() << false << QString();
+    QTest::newRow("function key") << int(Qt::Key_F2) << QString() << false << QString();
+}
+
+void tst_Controls::keyPressSeesTypedCharactersOnly()
+{
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(bool, wantTabs);
+    QFETCH(QString, seen);
+
+    TTestForm form(nullptr);
+    auto* memo = new TMemo(&form);
+    memo->SetParent(&form);
+    memo->SetWantTabs(wantTabs);
+    memo->SetOnKeyPress(TKeyPressEvent(&form, &TTestForm::MemoKeyPress));
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(memo->widget(), &press);
+    QCOMPARE(form.typed, seen);
+}
+
+void tst_Controls::keyPressHandlerChangesOrDropsTheCharacter()
+{
+    TTestForm form(nullptr);
+    auto* memo = new TMemo(&form);
+    memo->SetParent(&form);
+    memo->SetOnKeyPress(TKeyPressEvent(&form, &TTestForm::MemoKeyPress));
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+
+    QTest::keyClicks(memo->widget(), u"cab"_s);
+    QTest::keyClicks(memo->widget(), u"xyx"_s);
+    QCOMPARE(form.typed, u"cabxyx"_s);
+    QCOMPARE(memo->Text(), u"cbby"_s);
+}
+
+void tst_Controls::memoLinesAreDisplayedLines()
+{
+    TForm form(nullptr);
+    auto* memo = new TMemo(&form);
+    memo->SetParent(&form);
+    memo->Font()->SetName(u"Courier New"_s);
+    memo->Font()->SetHeight(-13);
+    memo->SetBounds(0, 0, 120, 100);
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+    memo->SetText(u"alpha beta gamma delta epsilon\nzeta"_s);
+
+    // One paragraph wraps at the memo's width into several lines.
+    TStrings* lines = memo->Lines();
+    QVERIFY(lines->Count() > 2);
+    QCOMPARE(lines->Strings(0), u"alpha beta "_s);
+    QCOMPARE(lines->Strings(lines->Count() - 1), u"zeta"_s);
+    QCOMPARE(lines->ToStringList().join(QString()), u"alpha beta gamma delta epsilonzeta"_s);
+
+    // Writing a line replaces that piece alone and leaves the caret after it.
+    lines->SetStrings(1, u"G "_s);
+    QVERIFY(memo->Text().startsWith(u"alpha beta G "_s));
+    const QString written = lines->Strings(0) + lines->Strings(1);
+    QCOMPARE(static_cast<QPlainTextEdit*>(memo->widget())->textCursor().position(), int(u"alpha beta G "_s.size()));
+    QVERIFY(written.startsWith(u"alpha beta G"_s));
+
+    // Deleting the last line takes the line break before it.
+    lines->Delete(lines->Count() - 1);
+    QVERIFY(!memo->Text().contains(u'\n'));
+    QVERIFY_THROWS_EXCEPTION(EStringListError, lines->Strings(lines->Count() + 1));
+}
+
+void tst_Controls::memoLinesFromAListEndWithoutAnExtraEntry()
+{
+    TForm form(nullptr);
+    auto* memo = new TMemo(&form);
+    memo->SetParent(&form);
+    memo->Lines()->Assign({u"one"_s, u"two"_s});
+    QCOMPARE(memo->Lines()->Count(), 2);
+    QCOMPARE(memo->Lines()->ToStringList(), QStringList({u"one"_s, u"two"_s}));
+    memo->Lines()->Insert(1, u"between"_s);
+    QCOMPARE(memo->Lines()->ToStringList(), QStringList({u"one"_s, u"between"_s, u"two"_s}));
+    memo->Lines()->Delete(0);
+    QCOMPARE(memo->Lines()->ToStringList(), QStringList({u"between"_s, u"two"_s}));
+}
+
+void tst_Controls::childrenFollowTheParentFontUntilGivenTheirOwn()
+{
+    TForm form(nullptr);
+    form.Font()->SetName(u"Tahoma"_s);
+    auto* inheriting = new TMemo(&form);
+    inheriting->SetParent(&form);
+    auto* own = new TMemo(&form);
+    own->SetParent(&form);
+    auto* nested = new TListBox(&form);
+    nested->SetParent(inheriting);
+    own->Font()->SetHeight(-16);
+    QVERIFY(!own->ParentFont());
+
+    form.Font()->SetHeight(-13);
+    QCOMPARE(inheriting->Font()->Height(), -13);
+    QCOMPARE(nested->Font()->Height(), -13);
+    QCOMPARE(nested->widget()->font().pixelSize(), 13);
+    QVERIFY(inheriting->ParentFont());
+    QCOMPARE(own->Font()->Height(), -16);
+    QCOMPARE(own->Font()->Name(), u"Tahoma"_s);
+}
+
+void tst_Controls::listItemIndexIsMinusOneWithoutSelection()
+{
+    TForm form(nullptr);
+    auto* list = new TListBox(&form);
+    list->SetParent(&form);
+    QCOMPARE(list->ItemIndex(), -1);
+    list->Items()->Assign({u"a"_s, u"b"_s});
+    QCOMPARE(list->ItemIndex(), -1);
+    list->SetItemIndex(1);
+    QCOMPARE(list->ItemIndex(), 1);
+    list->SetItemIndex(5);
+    QCOMPARE(list->ItemIndex(), -1);
+    list->SetItemIndex(0);
+    list->Items()->Delete(0);
+    QCOMPARE(list->Items()->ToStringList(), QStringList({u"b"_s}));
+}
+
+QTEST_MAIN(tst_Controls)
+#include "tst_controls.moc"

@@ -1,0 +1,187 @@
+#include "FormReader.h"
+#include "TApplication.h"
+#include "TestForms.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A form with one memo and one list, where `memoProperties` go into the
+// memo's settings.
+QByteArray describe(const QString& memoProperties, const QString& formProperties = QString())
+{
+    return uR"({"class": "TTestForm", "name": "Form1", "properties": {%2}, "children": [
+        {"class": "TMemo", "name": "Memo1", "properties": {%1}},
+        {"class": "TListBox", "name": "List1"}]})"_s
+        .arg(memoProperties, formProperties)
+        .toUtf8();
+}
+
+QString readError(const QByteArray& description)
+{
+    TTestForm form(nullptr);
+    try {
+        ReadForm(&form, description);
+    } catch (const EReadError& error) {
+        return error.Message();
+    }
+    return u"(read without error)"_s;
+}
+
+} // namespace
+
+class tst_FormReader : public QObject {
+    Q_OBJECT
+private slots:
+    void readsEveryKindOfSetting();
+    void brokenDescriptionNamesComponentAndSetting_data();
+    void brokenDescriptionNamesComponentAndSetting();
+    void missingResource();
+};
+
+void tst_FormReader::readsEveryKindOfSetting()
+{
+    const QByteArray description = uR"({
+        "class": "TTestForm", "name": "Form1",
+        "properties": {
+            "Caption": "Проба", "Left": 10, "Top": 20, "ClientWidth": 300, "ClientHeight": 150,
+            "BorderStyle": "bsSingle", "BorderIcons": ["biSystemMenu", "biMinimize"], "Color": "clRed",
+            "Font": {"Name": "Tahoma", "Height": -11},
+            "OnCreate": "FormCreate"
+        },
+        "children": [
+            {"class": "TMemo", "name": "Memo1", "properties": {
+                "Left": 8, "Top": 8, "Width": 200, "Height": 100,
+                "Font": {"Name": "Courier New", "Height": -13, "Charset": "EASTEUROPE_CHARSET", "Style": ["fsBold"]},
+                "ParentFont": false, "WantTabs": true, "TabOrder": 1,
+                "Lines": {"Strings": ["один", "два"]},
+                "OnKeyPress": "MemoKeyPress"}},
+            {"class": "TListBox", "name": "List1", "properties": {
+                "TabOrder": 0, "Items": {"Strings": ["x", "y"]}, "ItemIndex": 1}}
+        ]})"_s.toUtf8();
+    TTestForm form(nullptr);
+    ReadForm(&form, description);
+
+    QCOMPARE(form.Name(), u"Form1"_s);
+    QCOMPARE(form.Caption(), u"Проба"_s);
+    QCOMPARE(form.widget()->windowTitle(), u"Проба"_s);
+    QCOMPARE(QPoint(form.Left(), form.Top()), QPoint(10, 20));
+    QCOMPARE(QSize(form.Width(), form.Height()), QSize(308, 184));
+    QCOMPARE(form.widget()->size(), QSize(300, 150));
+    QCOMPARE(form.BorderStyle(), bsSingle);
+    QCOMPARE(form.BorderIcons(), TBorderIcons(biSystemMenu) | biMinimize);
+    QVERIFY(!(form.widget()->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(form.Color(), clRed);
+
+    QVERIFY(form.Memo1 && form.List1);
+    QCOMPARE(form.Memo1->Owner(), &form);
+    QCOMPARE(form.Memo1->Parent(), &form);
+    QCOMPARE(form.Memo1->widget()->geometry(), QRect(8, 8, 200, 100));
+    QCOMPARE(form.Memo1->Font()->Name(), u"Courier New"_s);
+    QCOMPARE(form.Memo1->Font()->Charset(), EASTEUROPE_CHARSET);
+    QCOMPARE(form.Memo1->Font()->Style(), TFontStyles(fsBold));
+    QVERIFY(!form.Memo1->ParentFont());
+    QVERIFY(form.Memo1->WantTabs());
+    QCOMPARE(form.Memo1->Lines()->ToStringList(), QStringList({u"один"_s, u"два"_s}));
+    QCOMPARE(form.List1->Font()->Name(), u"Tahoma"_s);
+    QCOMPARE(form.List1->ItemIndex(), 1);
+
+    // The list asked for the first place before the memo's place existed.
+    QCOMPARE(form.tabOrderedDescendants(), (QList<TWinControl*>{form.List1, form.Memo1}));
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+    QCOMPARE(QApplication::focusWidget(), form.List1->widget());
+    QTest::keyClick(form.List1->widget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form.Memo1->widget());
+
+    QCOMPARE(form.created, 0);
+    form.DoCreate();
+    QCOMPARE(form.created, 1);
+    QChar key = u'a';
+    QVERIFY(form.Memo1->OnKeyPress()(form.Memo1, key));
+    QCOMPARE(key, u'b');
+}
+
+void tst_FormReader::brokenDescriptionNamesComponentAndSetting_data()
+{
+    QTest::addColumn<QByteArray>("description");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("unknown class") << uR"({"class": "TTestForm", "name": "Form1", "children": [
+        {"class": "TMemmo", "name": "Memo1"}]})"_s.toUtf8()
+        << u"Error reading Memo1: class \"TMemmo\" not found"_s;
+    QTest::newRow("misspelt property") << describe(u"\"Fnt\": {}"_s)
+        << u"Error reading Memo1.Fnt: the property does not exist"_s;
+    QTest::newRow("misspelt nested property") << describe(u"\"Font\": {\"Nme\": \"Arial\"}"_s)
+        << u"Error reading Memo1.Font.Nme: the property does not exist"_s;
+    QTest::newRow("QObject's own property") << describe(u"\"objectName\": \"x\""_s)
+        << u"Error reading Memo1.objectName: the property does not exist"_s;
+    QTest::newRow("field of the form as a setting") << describe(QString(), u"\"Memo1\": \"Memo1\""_s)
+        << u"Error reading Form1.Memo1: the property does not exist"_s;
+    QTest::newRow("unknown identifier") << describe(u"\"ScrollBars\": \"ssDiagonal\""_s)
+        << u"Error reading Memo1.ScrollBars: ssDiagonal is not a value of TScrollStyle"_s;
+    QTest::newRow("unknown set member") << describe(QString(), u"\"BorderIcons\": [\"biSystemMenu\", \"biMaximise\"]"_s)
+        << u"Error reading Form1.BorderIcons: biMaximise is not a value of TBorderIcons"_s;
+    QTest::newRow("set written as one identifier") << describe(QString(), u"\"BorderIcons\": \"biSystemMenu\""_s)
+        << u"Error reading Form1.BorderIcons: the value is not a set of identifiers"_s;
+    QTest::newRow("unknown handler") << describe(u"\"OnKeyPress\": \"MemoKeyPres\""_s)
+        << u"Error reading Memo1.OnKeyPress: TTestForm has no handler MemoKeyPres"_s;
+    QTest::newRow("handler of another event") << describe(u"\"OnKeyPress\": \"FormCreate\""_s)
+        << u"Error reading Memo1.OnKeyPress: the handler FormCreate(TObject*) does not take the parameters (TObject*,QChar&)"_s;
+    QTest::newRow("integer as a string") << describe(u"\"Left\": \"8\""_s)
+        << u"Error reading Memo1.Left: the value is not an integer"_s;
+    QTest::newRow("integer with a fraction") << describe(u"\"Left\": 8.5"_s)
+        << u"Error reading Memo1.Left: the value is not an integer"_s;
+    QTest::newRow("boolean as a number") << describe(u"\"WantTabs\": 1"_s)
+        << u"Error reading Memo1.WantTabs: the value is not a boolean"_s;
+    QTest::newRow("string list as a string") << describe(u"\"Lines\": {\"Strings\": \"abc\"}"_s)
+        << u"Error reading Memo1.Lines.Strings: the value is not a list of strings"_s;
+    QTest::newRow("object written as a list") << describe(u"\"Lines\": [\"abc\"]"_s)
+        << u"Error reading Memo1.Lines: the value is not a set of settings"_s;
+    QTest::newRow("component without a field") << uR"({"class": "TTestForm", "name": "Form1", "children": [
+        {"class": "TMemo", "name": "Memo1"}, {"class": "TListBox", "name": "List1"},
+        {"class": "TMemo", "name": "Memo9"}]})"_s.toUtf8()
+        << u"Error reading Memo9: TTestForm has no field Memo9"_s;
+    QTest::newRow("component of the wrong class") << uR"({"class": "TTestForm", "name": "Form1", "children": [
+        {"class": "TListBox", "name": "Memo1"}]})"_s.toUtf8()
+        << u"Error reading Memo1: the field Memo1 is of type TMemo*, which a TListBox does not fit"_s;
+    QTest::newRow("field left empty") << uR"({"class": "TTestForm", "name": "Form1", "children": [
+        {"class": "TMemo", "name": "Memo1"}]})"_s.toUtf8()
+        << u"Error reading Form1: no component of the description fills the field List1"_s;
+    QTest::newRow("name taken") << uR"({"class": "TTestForm", "name": "Form1", "children": [
+        {"class": "TMemo", "name": "Memo1"}, {"class": "TMemo", "name": "memo1"}]})"_s.toUtf8()
+        << u"Error reading memo1: A component named memo1 already exists"_s;
+    QTest::newRow("name not an identifier") << uR"({"class": "TTestForm", "name": "Form1", "children": [
+        {"class": "TMemo", "name": "1Memo"}]})"_s.toUtf8()
+        << u"Error reading 1Memo: \"1Memo\" is not a valid component name"_s;
+    QTest::newRow("misspelt key of a node") << uR"({"class": "TTestForm", "name": "Form1", "children": [
+        {"class": "TMemo", "name": "Memo1", "propertes": {}}]})"_s.toUtf8()
+        << u"Error reading Memo1: unknown key \"propertes\""_s;
+    QTest::newRow("description of another form") << uR"({"class": "TForm2", "name": "Form1"})"_s.toUtf8()
+        << u"Error reading Form1: the description is of class \"TForm2\", not TTestForm"_s;
+    QTest::newRow("not JSON") << u"{\"class\": "_s.toUtf8()
+        << u"Error reading the description of TTestForm: unterminated object at offset 10"_s;
+}
+
+void tst_FormReader::brokenDescriptionNamesComponentAndSetting()
+{
+    QFETCH(QByteArray, description);
+    QFETCH(QString, error);
+    QCOMPARE(readError(description), error);
+}
+
+void tst_FormReader::missingResource()
+{
+    TMissingForm form(nullptr);
+    try {
+        ReadFormResource(&form);
+        QFAIL("a form without a description was read");
+    } catch (const EResNotFound& error) {
+        QCOMPARE(error.Message(), u"Resource TMISSINGFORM not found"_s);
+    }
+}
+
+QTEST_MAIN(tst_FormReader)
+#include "tst_formreader.moc"
