@@ -11,9 +11,7 @@
 #                                                  under 1 ms (1000 us)
 #
 # The build dir is configured with Ninja in Release mode if it has not been
-# configured yet. When the whole project does not build, only the bare
-# programs are built (in <build-dir>/bench-only) and the dotpick column
-# stays empty. Everything runs under one Xvfb server.
+# configured yet. Everything runs under one Xvfb server.
 #
 # RUNS (default 30) is how many times each program is started;
 # KEY_PRESSES (default 2000) is how many full stops each variant times.
@@ -26,14 +24,10 @@ source_dir=$(dirname "$here")
 
 if [[ ${1:-} == --inside-xvfb ]]; then
     bin=$2
-    runner_args=(--runs "${RUNS:-30}" --bare "$bin/bench_bare_dotpick")
-    [[ -x $bin/bench_dotpick ]] && runner_args+=(--layer "$bin/bench_dotpick")
-    "$bin/bench_startup_runner" "${runner_args[@]}"
+    "$bin/bench_startup_runner" --runs "${RUNS:-30}" --bare "$bin/bench_bare_dotpick" --layer "$bin/bench_dotpick"
     for variant in dotpick bare; do
-        if [[ -x $bin/bench_keystroke_$variant ]]; then
-            "$bin/bench_keystroke_$variant" --iterations "${KEY_PRESSES:-2000}" \
-                || echo "note: the $variant keystroke benchmark ended abnormally."
-        fi
+        "$bin/bench_keystroke_$variant" --iterations "${KEY_PRESSES:-2000}" \
+            || echo "note: the $variant keystroke benchmark ended abnormally."
     done
     exit 0
 fi
@@ -47,24 +41,13 @@ build=$(cd "$1" && pwd)
 log=$build/bench-build.log
 : >"$log"
 
-bin=
-if { [[ -f $build/build.ninja ]] \
-        || cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >>"$log" 2>&1; } \
-    && cmake --build "$build" --target benchmarks >>"$log" 2>&1; then
-    bin=$build/bench
-else
-    echo "The project does not build yet (see $log); timing the bare programs only." >&2
-    only=$build/bench-only
-    if { [[ -f $only/build.ninja ]] \
-            || cmake -S "$here" -B "$only" -G Ninja -DCMAKE_BUILD_TYPE=Release >>"$log" 2>&1; } \
-        && cmake --build "$only" --target benchmarks >>"$log" 2>&1; then
-        bin=$only/bench
-    else
-        echo "Even the bare benchmarks do not build; see $log." >&2
-        tail -n 30 "$log" >&2
-        exit 1
-    fi
+if ! { [[ -f $build/build.ninja ]] || cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >>"$log" 2>&1; } \
+    || ! cmake --build "$build" --target benchmarks >>"$log" 2>&1; then
+    echo "The benchmarks do not build; see $log." >&2
+    tail -n 30 "$log" >&2
+    exit 1
 fi
+bin=$build/bench
 
 runtime_dir=$(mktemp -d)
 trap 'rm -rf "$runtime_dir"' EXIT

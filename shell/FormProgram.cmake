@@ -1,6 +1,10 @@
-# add_form_program(<name> [THEMED])
+# add_form_program(<name> [THEMED] [SOURCE_DIR <dir>] [ICON <program>]
+#                  [OUTPUT_DIRECTORY <dir>])
 #
-# Makes the program <name> from its folder. The static library <name>_unit
+# Makes the program <name> from its folder (by default the folder <name> at
+# the top of the source tree). It gets the icon mkicon draws for <program>
+# (by default <name>) and goes into bin/ unless OUTPUT_DIRECTORY says
+# otherwise. The static library <name>_unit
 # holds Unit1 with its resources: the form description as TFORM1, the icon as
 # MAINICON and, for THEMED programs, the themed-controls manifest as MANIFEST.
 # The executable <name> in bin/ is the shared main block linked against that
@@ -9,15 +13,26 @@
 set(FORM_SHELL_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 function(add_form_program name)
-    cmake_parse_arguments(ARG "THEMED" "" "" ${ARGN})
+    cmake_parse_arguments(ARG "THEMED" "SOURCE_DIR;ICON;OUTPUT_DIRECTORY" "" ${ARGN})
     set(dir ${CMAKE_SOURCE_DIR}/${name})
+    if(ARG_SOURCE_DIR)
+        set(dir ${ARG_SOURCE_DIR})
+    endif()
+    set(iconProgram ${name})
+    if(ARG_ICON)
+        set(iconProgram ${ARG_ICON})
+    endif()
+    set(output ${CMAKE_BINARY_DIR}/bin)
+    if(ARG_OUTPUT_DIRECTORY)
+        set(output ${ARG_OUTPUT_DIRECTORY})
+    endif()
     set(gen ${CMAKE_BINARY_DIR}/generated/${name})
     set(icon ${gen}/MAINICON.png)
 
     add_custom_command(
         OUTPUT ${icon}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${gen}
-        COMMAND mkicon ${name} ${icon}
+        COMMAND mkicon ${iconProgram} ${icon}
         DEPENDS mkicon
         COMMENT "Drawing the icon of ${name}"
         VERBATIM)
@@ -37,5 +52,5 @@ function(add_form_program name)
 
     qt_add_executable(${name} ${FORM_SHELL_DIR}/main.cpp)
     target_link_libraries(${name} PRIVATE ${name}_unit)
-    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${output})
 endfunction()

@@ -6,6 +6,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +50,7 @@ class tst_Application : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void withoutManifestTheClassicLookIsUsed();
     void titleIsTheFileNameCapitalised_data();
     void titleIsTheFileNameCapitalised();
     void errorTextEndsWithOneFullStop_data();
@@ -61,6 +63,13 @@ private slots:
 void tst_Application::initTestCase()
 {
     Application->Initialize();
+}
+
+void tst_Application::withoutManifestTheClassicLookIsUsed()
+{
+    QVERIFY(!QFile::exists(u":/MANIFEST"_s));
+    QCOMPARE(QApplication::style()->name().toLower(), u"windows"_s);
+    QCOMPARE(QCoreApplication::applicationName(), u"Tst_application"_s);
 }
 
 void tst_Application::titleIsTheFileNameCapitalised_data()

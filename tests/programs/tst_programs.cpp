@@ -102,8 +102,8 @@ QStringList differences(const QString &root, const QMap<QString, QString> &befor
 QString stderrWithoutQtNotices(const QByteArray &output)
 {
     QStringList kept;
-    for (const QString &line : QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts)) {
-        if (!line.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '")))
+    for (const QString &line : QString::fromUtf8(output).split(u'\n')) {
+        if (!line.isEmpty() && !line.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '")))
             kept << line;
     }
     return kept.join(u'\n');
@@ -120,10 +120,14 @@ private slots:
     void cleanupTestCase();
     void program_data();
     void program();
+    void programWithoutMainFormReportsAndFails();
 
 private:
     xcb_atom_t atom(const char *name);
     QList<xcb_window_t> mappedTopLevelsOf(qint64 pid);
+    void start(QProcess &process, const QString &path, const QString &home, const QString &work);
+    xcb_window_t waitForWindow(QProcess &process);
+    void requestClose(xcb_window_t window);
 
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_root = XCB_WINDOW_NONE;
@@ -227,27 +231,8 @@ void TestPrograms::program()
     for (const QString &folder : watched)
         before << listing(folder);
 
-    // A fresh user's session: nothing is inherited from whoever runs the test
-    // except what reaching the X server and finding tools takes. A UTF-8
-    // locale is set because every desktop session has one and Qt warns without it.
-    const QProcessEnvironment inherited = QProcessEnvironment::systemEnvironment();
-    QProcessEnvironment environment;
-    for (const QString &name : {QStringLiteral("DISPLAY"), QStringLiteral("XAUTHORITY"), QStringLiteral("PATH")}) {
-        if (inherited.contains(name))
-            environment.insert(name, inherited.value(name));
-    }
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), homeDir.filePath(QStringLiteral(".config")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), homeDir.filePath(QStringLiteral(".cache")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), homeDir.filePath(QStringLiteral(".local/share")));
-
     QProcess process;
-    process.setProgram(executable.absoluteFilePath());
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(work.path());
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start();
+    start(process, executable.absoluteFilePath(), home.path(), work.path());
     const auto reap = qScopeGuard([&process] {
         if (process.state() != QProcess::NotRunning) {
             process.kill();
@@ -256,21 +241,9 @@ void TestPrograms::program()
     });
     QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
 
-    QList<xcb_window_t> windows;
-    const QDeadlineTimer mapDeadline(windowTimeoutMs);
-    while (windows.isEmpty() && !mapDeadline.hasExpired()) {
-        // Waiting on the process also drains its output and notices an early exit.
-        if (process.waitForFinished(pollIntervalMs)) {
-            QFAIL(qPrintable(QStringLiteral("the program exited (status %1, code %2) before showing a window; stderr:\n%3")
-                                 .arg(process.exitStatus())
-                                 .arg(process.exitCode())
-                                 .arg(QString::fromUtf8(process.readAllStandardError()))));
-        }
-        windows = mappedTopLevelsOf(process.processId());
-    }
-    QVERIFY2(!windows.isEmpty(), "no top-level window of the program was mapped in time");
-    QCOMPARE(windows.size(), 1);
-    const xcb_window_t window = windows.first();
+    const xcb_window_t window = waitForWindow(process);
+    if (QTest::currentTestFailed())
+        return;
 
     const Property name = readProperty(m_connection, window, m_netWmName);
     QCOMPARE(name.type, m_utf8String);
@@ -311,17 +284,9 @@ void TestPrograms::program()
     const QList<quint32> protocols = cardinals(readProperty(m_connection, window, m_wmProtocols));
     QVERIFY2(protocols.contains(m_wmDeleteWindow), "WM_PROTOCOLS does not offer WM_DELETE_WINDOW");
 
-    xcb_client_message_event_t close{};
-    close.response_type = XCB_CLIENT_MESSAGE;
-    close.format = 32;
-    close.window = window;
-    close.type = m_wmProtocols;
-    close.data.data32[0] = m_wmDeleteWindow;
-    close.data.data32[1] = XCB_CURRENT_TIME;
-    const Reply<xcb_generic_error_t> sendError(xcb_request_check(
-        m_connection, xcb_send_event_checked(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                                             reinterpret_cast<const char *>(&close))));
-    QVERIFY2(!sendError, "the X server refused the close request");
+    requestClose(window);
+    if (QTest::currentTestFailed())
+        return;
 
     QVERIFY2(process.waitForFinished(exitTimeoutMs), "the program did not exit after the close request");
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -332,6 +297,105 @@ void TestPrograms::program()
     for (qsizetype i = 0; i < watched.size(); ++i)
         written << differences(watched.at(i), before.at(i), listing(watched.at(i)));
     QVERIFY2(written.isEmpty(), qPrintable(written.join(u'\n')));
+}
+
+// Starts the program as a fresh user would, in the given home and working
+// folders.
+void TestPrograms::start(QProcess &process, const QString &path, const QString &home, const QString &work)
+{
+    // A fresh user's session: nothing is inherited from whoever runs the test
+    // except what reaching the X server and finding tools takes. A UTF-8
+    // locale is set because every desktop session has one and Qt warns without it.
+    const QProcessEnvironment inherited = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment;
+    for (const QString &name : {QStringLiteral("DISPLAY"), QStringLiteral("XAUTHORITY"), QStringLiteral("PATH")}) {
+        if (inherited.contains(name))
+            environment.insert(name, inherited.value(name));
+    }
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(home).filePath(QStringLiteral(".config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), QDir(home).filePath(QStringLiteral(".cache")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), QDir(home).filePath(QStringLiteral(".local/share")));
+
+    process.setProgram(path);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(work);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start();
+}
+
+// The one top-level window the program maps, once it is up; fails the test
+// and returns none when the program exits first or shows no single window.
+xcb_window_t TestPrograms::waitForWindow(QProcess &process)
+{
+    QList<xcb_window_t> windows;
+    const QDeadlineTimer mapDeadline(windowTimeoutMs);
+    while (windows.isEmpty() && !mapDeadline.hasExpired()) {
+        // Waiting on the process also drains its output and notices an early exit.
+        if (process.waitForFinished(pollIntervalMs)) {
+            QTest::qFail(qPrintable(QStringLiteral("the program exited (status %1, code %2) before showing a window; stderr:\n%3")
+                                 .arg(process.exitStatus())
+                                 .arg(process.exitCode())
+                                 .arg(QString::fromUtf8(process.readAllStandardError()))), __FILE__, __LINE__);
+            return XCB_WINDOW_NONE;
+        }
+        windows = mappedTopLevelsOf(process.processId());
+    }
+    if (windows.size() != 1) {
+        QTest::qFail(windows.isEmpty() ? "no top-level window of the program was mapped in time"
+                                       : "the program mapped more than one top-level window",
+                     __FILE__, __LINE__);
+        return XCB_WINDOW_NONE;
+    }
+    return windows.first();
+
+}
+
+// Asks the window to close, the way a window manager does.
+void TestPrograms::requestClose(xcb_window_t window)
+{
+    xcb_client_message_event_t close{};
+    close.response_type = XCB_CLIENT_MESSAGE;
+    close.format = 32;
+    close.window = window;
+    close.type = m_wmProtocols;
+    close.data.data32[0] = m_wmDeleteWindow;
+    close.data.data32[1] = XCB_CURRENT_TIME;
+    const Reply<xcb_generic_error_t> sendError(xcb_request_check(
+        m_connection, xcb_send_event_checked(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                             reinterpret_cast<const char *>(&close))));
+    if (sendError)
+        QTest::qFail("the X server refused the close request", __FILE__, __LINE__);
+
+}
+
+void TestPrograms::programWithoutMainFormReportsAndFails()
+{
+    QTemporaryDir home;
+    QTemporaryDir work;
+    QVERIFY(home.isValid() && work.isValid());
+    QProcess process;
+    start(process, QStringLiteral(BROKENFORM_PATH), home.path(), work.path());
+    const auto reap = qScopeGuard([&process] {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    });
+    QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
+
+    // The only window is the error box, captioned with the program's title.
+    const xcb_window_t box = waitForWindow(process);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(QString::fromUtf8(readProperty(m_connection, box, m_netWmName).value), QStringLiteral("Brokenform"));
+    requestClose(box);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(process.waitForFinished(exitTimeoutMs), "the program did not exit after its error box closed");
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY(process.exitCode() != 0);
 }
 
 QTEST_GUILESS_MAIN(TestPrograms)

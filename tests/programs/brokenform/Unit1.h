@@ -1,0 +1,16 @@
+#pragma once
+
+#include "TApplication.h"
+#include "TForm.h"
+
+// A program whose form description names a handler its form lacks, so that
+// no main form can be built.
+class TForm1 : public TForm {
+    Q_OBJECT
+public:
+    using TForm::TForm;
+
+    Q_INVOKABLE void FormCreate(TObject* Sender);
+};
+
+extern TForm1* Form1;
