@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QtTest>
@@ -66,6 +67,9 @@ private:
     static void clickEditorLineEnd(int line);
     static void doubleClick(const QPoint &position);
     static void doubleClickItem(int row);
+
+    QTimer m_errorBoxWatch;
+    QStringList m_errorBoxes;
 };
 
 QPlainTextEdit *TestDotpick::editor()
@@ -151,6 +155,16 @@ void TestDotpick::doubleClickItem(int row)
 void TestDotpick::initTestCase()
 {
     Application->Initialize();
+    // An exception in a handler opens a modal error box, which would stop
+    // the run; the box is closed and its text makes the test fail instead.
+    m_errorBoxWatch.setInterval(100);
+    connect(&m_errorBoxWatch, &QTimer::timeout, this, [this] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            m_errorBoxes.append(box->text());
+            box->done(QMessageBox::Ok);
+        }
+    });
+    m_errorBoxWatch.start();
 }
 
 void TestDotpick::init()
@@ -166,6 +180,8 @@ void TestDotpick::cleanup()
 {
     delete Form1;
     Form1 = nullptr;
+    const QStringList errors = std::exchange(m_errorBoxes, {});
+    QVERIFY2(errors.isEmpty(), qPrintable(u"error box: "_s + errors.join(u"; "_s)));
 }
 
 void TestDotpick::formAsDesigned()
@@ -498,8 +514,9 @@ void TestDotpick::accessibility()
     placeCaret(2, -1);
     typeFullStop();
     typeKey(Qt::Key_Down);
-    QCOMPARE(text->text(0, text->characterCount()), editor()->toPlainText());
-    QVERIFY(text->text(0, text->characterCount()).contains(u"(Button1."_s));
+    QStringList typed = OriginalLines;
+    typed[2] += u'.';
+    QCOMPARE(text->text(0, text->characterCount()), documentText(typed));
 
     QAccessibleInterface *words = QAccessible::queryAccessibleInterface(list());
     QVERIFY(words);

@@ -289,9 +289,13 @@ void TestPrograms::program()
         return;
 
     QVERIFY2(process.waitForFinished(exitTimeoutMs), "the program did not exit after the close request");
+    // What the program printed comes first: it tells why an exit failed.
+    const QString printed = stderrWithoutQtNotices(process.readAllStandardError());
+    if (!printed.isEmpty())
+        qWarning().noquote() << printed;
+    QCOMPARE(printed, QString());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
-    QCOMPARE(stderrWithoutQtNotices(process.readAllStandardError()), QString());
 
     QStringList written;
     for (qsizetype i = 0; i < watched.size(); ++i)
@@ -308,7 +312,10 @@ void TestPrograms::start(QProcess &process, const QString &path, const QString &
     // locale is set because every desktop session has one and Qt warns without it.
     const QProcessEnvironment inherited = QProcessEnvironment::systemEnvironment();
     QProcessEnvironment environment;
-    for (const QString &name : {QStringLiteral("DISPLAY"), QStringLiteral("XAUTHORITY"), QStringLiteral("PATH")}) {
+    // The sanitizers' settings pass through too, for the sanitized build.
+    for (const QString &name : {QStringLiteral("DISPLAY"), QStringLiteral("XAUTHORITY"), QStringLiteral("PATH"),
+                                QStringLiteral("ASAN_OPTIONS"), QStringLiteral("LSAN_OPTIONS"),
+                                QStringLiteral("UBSAN_OPTIONS")}) {
         if (inherited.contains(name))
             environment.insert(name, inherited.value(name));
     }
