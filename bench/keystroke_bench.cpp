@@ -1,5 +1,7 @@
 #include "keystroke_bench.h"
 
+#include "bare_form.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QStringList>
@@ -24,20 +26,10 @@ long long monotonicNs()
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-QString startingText()
-{
-    return QStringList {
-        QStringLiteral("if Button1.Top > 0 then"),
-        QStringLiteral("begin"),
-        QStringLiteral("  Caption := IntToStr(Button1"),
-        QStringLiteral("end;"),
-    }.join(QLatin1Char('\n'));
-}
-
 void reset(const KeystrokeSubject& subject)
 {
     subject.hideList();
-    subject.setText(startingText());
+    subject.setText(bareInitialText());
     QTextCursor cursor(subject.editor->document()->findBlockByNumber(2));
     cursor.movePosition(QTextCursor::EndOfBlock);
     subject.editor->setTextCursor(cursor);

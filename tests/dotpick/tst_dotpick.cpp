@@ -8,6 +8,8 @@
 #include <QTextBlock>
 #include <QtTest>
 
+#include <QStyle>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -126,7 +128,7 @@ QPoint TestDotpick::typeFullStop()
 }
 
 // Clicks right of the text of an unwrapped line, which puts the caret at its
-// end; the list always lies below the caret's line, so it is not hit.
+// end. The lines clicked here lie above a shown list, so the click misses it.
 void TestDotpick::clickEditorLineEnd(int line)
 {
     const QTextBlock block = editor()->document()->findBlockByNumber(line);
@@ -135,8 +137,9 @@ void TestDotpick::clickEditorLineEnd(int line)
                       QPoint(editor()->viewport()->width() - 4, y));
 }
 
-// The whole sequence a real double-click delivers: the first press selects
-// what is under the pointer before the double-click arrives.
+// The whole sequence a real double-click delivers. The form's handler runs
+// when the double-click arrives, before the list sees it, so the item must
+// already be selected by the first press, as it is for a user.
 void TestDotpick::doubleClick(const QPoint &position)
 {
     QWidget *viewport = list()->viewport();
@@ -201,6 +204,9 @@ void TestDotpick::formAsDesigned()
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    // The program carries the themed-controls manifest.
+    QCOMPARE(QApplication::style()->name().toLower(), u"fusion"_s);
+    QCOMPARE(QApplication::windowIcon().actualSize(QSize(32, 32)), QSize(32, 32));
 
     TMemo *memo = Form1->Editor;
     QVERIFY(memo);

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,6 +107,19 @@ QString stderrWithoutQtNotices(const QByteArray &output)
     }
     return kept.join(u'\n');
 }
+
+// A program under test; whatever happens to the test, it does not outlive it.
+class RunningProgram : public QProcess
+{
+public:
+    ~RunningProgram() override
+    {
+        if (state() != QProcess::NotRunning) {
+            kill();
+            waitForFinished();
+        }
+    }
+};
 
 } // namespace
 
@@ -231,14 +243,8 @@ void TestPrograms::program()
     for (const QString &folder : watched)
         before << listing(folder);
 
-    QProcess process;
+    RunningProgram process;
     start(process, executable.absoluteFilePath(), home.path(), work.path());
-    const auto reap = qScopeGuard([&process] {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-        }
-    });
     QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
 
     const xcb_window_t window = waitForWindow(process);
@@ -382,14 +388,8 @@ void TestPrograms::programWithoutMainFormReportsAndFails()
     QTemporaryDir home;
     QTemporaryDir work;
     QVERIFY(home.isValid() && work.isValid());
-    QProcess process;
+    RunningProgram process;
     start(process, QStringLiteral(BROKENFORM_PATH), home.path(), work.path());
-    const auto reap = qScopeGuard([&process] {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-        }
-    });
     QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
 
     // The only window is the error box, captioned with the program's title.
