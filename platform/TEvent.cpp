@@ -12,12 +12,21 @@ bool Dispatch(const std::function<void()>& call)
     try {
         call();
         return true;
+    } catch (...) {
+        ReportCurrentException();
+    }
+    return false;
+}
+
+void ReportCurrentException()
+{
+    try {
+        throw;
     } catch (const std::exception& error) {
         Application->ShowException(error);
     } catch (...) {
         Application->ShowException(Exception(u"An unexpected error occurred"_s));
     }
-    return false;
 }
 
 namespace {

@@ -19,6 +19,10 @@ namespace Platform {
 // Returns false when the handler failed.
 bool Dispatch(const std::function<void()>& call);
 
+// Shows the exception being handled in the error box; for use in a catch
+// block.
+void ReportCurrentException();
+
 } // namespace Platform
 
 // A handler bound to an event: a method of some object, usually the form,

@@ -12,6 +12,8 @@ TForm::TForm(TComponent* AOwner)
     : TWinControl(AOwner, new TWidget<QWidget>)
 {
     initColor(clBtnFace, false);
+    // A form stays hidden until it is shown.
+    SetVisible(false);
     // The title is the window's icon name, which task bars show.
     widget()->setWindowIconText(Application->Title());
     m_bounds = QRect(0, 0, 320 + FrameLeft + FrameRight, 240 + FrameTop + FrameBottom);

@@ -1,6 +1,7 @@
 #include "TWidget.h"
 
 #include "TControl.h"
+#include "TEvent.h"
 
 TControl* TWidgetBase::controlOf(const QWidget* widget)
 {
@@ -17,13 +18,23 @@ bool TWidgetBase::routeEvent(QWidget* receiver, QEvent* event, const std::functi
     if (!control)
         return handle(event);
     const QPointer<QWidget> alive = receiver;
-    if (control->beforeEvent(receiver, event))
-        return true;
+    bool swallowed = false;
+    // Handlers report their own failures; this keeps any other error of the
+    // control's from unwinding into Qt's event loop.
+    try {
+        swallowed = control->beforeEvent(receiver, event);
+    } catch (...) {
+        Platform::ReportCurrentException();
+    }
     // A handler may have destroyed the control, and with it this widget.
-    if (!alive)
+    if (swallowed || !alive)
         return true;
     const bool handled = handle(event);
-    if (control)
-        control->afterEvent(receiver, event);
+    try {
+        if (control)
+            control->afterEvent(receiver, event);
+    } catch (...) {
+        Platform::ReportCurrentException();
+    }
     return handled;
 }
