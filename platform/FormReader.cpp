@@ -280,6 +280,13 @@ QVariant Reader::enumValue(const QMetaProperty& property, const QJsonValue& valu
                 fail(path, u"%1 is not a value of %2"_s.arg(item.toVariant().toString(), enumerator.name()));
             result |= bit;
         }
+    } else if (property.metaType() == QMetaType::fromType<TColor>() && value.isDouble()) {
+        // A colour is also stored as its number, 0x00BBGGRR.
+        const double number = value.toDouble();
+        if (number != std::trunc(number) || number < std::numeric_limits<int>::min()
+            || number > std::numeric_limits<quint32>::max())
+            wrongType(path, "a colour");
+        result = int(quint32(qint64(number)));
     } else {
         if (!value.isString())
             wrongType(path, "an identifier");

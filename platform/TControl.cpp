@@ -6,6 +6,7 @@
 #include "TWidget.h"
 #include "TWinControl.h"
 
+#include <QAbstractScrollArea>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -16,6 +17,11 @@ TControl::TControl(TComponent* AOwner, QWidget* widget)
 {
     if (auto* base = dynamic_cast<TWidgetBase*>(widget))
         base->setControl(this);
+    // A click belongs to the control it lands on; Qt would otherwise pass
+    // one the widget leaves unused on to the parent control.
+    m_widget->setAttribute(Qt::WA_NoMousePropagation);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
+        area->viewport()->setAttribute(Qt::WA_NoMousePropagation);
     m_widget->hide();
     m_bounds = QRect(0, 0, m_widget->width(), m_widget->height());
     connect(m_font, &TFont::changed, this, [this] {
@@ -87,6 +93,14 @@ void TControl::SetEnabled(bool value)
 void TControl::SetVisible(bool value)
 {
     m_visible = value;
+    // While a form is read, nothing shows before the whole form exists.
+    if (!Loading())
+        applyVisibility();
+}
+
+void TControl::Loaded()
+{
+    TComponent::Loaded();
     applyVisibility();
 }
 
@@ -165,24 +179,25 @@ void TControl::nameChanged()
     updateAccessibleName();
 }
 
-void TControl::Click()
-{
-    m_onClick(this);
-}
-
 void TControl::DblClick()
 {
     m_onDblClick(this);
 }
 
-bool TControl::beforeEvent(QWidget* /*receiver*/, QEvent* event)
+bool TControl::beforeEvent(QWidget* receiver, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick
+    // Qt drops a disabled widget's mouse input only after this point.
+    if (event->type() == QEvent::MouseButtonDblClick && receiver->isEnabled()
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         DblClick();
     return false;
 }
 
-void TControl::afterEvent(QWidget* /*receiver*/, QEvent* /*event*/)
+void TControl::afterEvent(QWidget* receiver, QEvent* event)
 {
+    // A control stays where it was placed: when its parent scrolls its
+    // contents, Qt moves the child widgets along, and they move back.
+    if (event->type() == QEvent::Move && receiver == m_widget && !m_widget->isWindow()
+        && m_widget->pos() != m_bounds.topLeft())
+        applyBounds();
 }

@@ -17,7 +17,7 @@ class TWinControl;
 // A visible component shown by one Qt widget. What every control shares
 // lives here: position and size in its parent's client coordinates,
 // visibility, enabling, font and colour with their inheritance from the
-// parent, and click notifications.
+// parent, and double-click notifications.
 //
 // The parent is the control the widget is drawn inside and clipped by; it
 // is independent of the owner that frees the control. A control without a
@@ -34,7 +34,6 @@ class TControl : public TComponent {
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
     Q_PROPERTY(TFont* Font READ Font)
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
-    Q_PROPERTY(TNotifyEvent OnClick READ OnClick WRITE SetOnClick)
     Q_PROPERTY(TNotifyEvent OnDblClick READ OnDblClick WRITE SetOnDblClick)
 public:
     ~TControl() override;
@@ -67,10 +66,10 @@ public:
     bool ParentFont() const { return m_parentFont; }
     void SetParentFont(bool value);
 
-    TNotifyEvent OnClick() const { return m_onClick; }
-    void SetOnClick(const TNotifyEvent& value) { m_onClick = value; }
     TNotifyEvent OnDblClick() const { return m_onDblClick; }
     void SetOnDblClick(const TNotifyEvent& value) { m_onDblClick = value; }
+
+    void Loaded() override;
 
     // The Qt widget that shows this control.
     QWidget* widget() const { return m_widget; }
@@ -88,7 +87,6 @@ protected:
     // owns it from here on and destroys it with itself.
     TControl(TComponent* AOwner, QWidget* widget);
 
-    virtual void Click();
     virtual void DblClick();
 
     // Moves the widget to the control's bounds; a form maps its outer size
@@ -124,7 +122,6 @@ private:
     bool m_inheriting = false;
     bool m_enabled = true;
     bool m_visible = true;
-    TNotifyEvent m_onClick;
     TNotifyEvent m_onDblClick;
 
     friend class TWinControl;

@@ -94,7 +94,8 @@ void TForm::applyBounds()
 
 void TForm::applyVisibility()
 {
-    widget()->setVisible(Visible());
+    if (!m_deferVisibility)
+        widget()->setVisible(Visible());
 }
 
 void TForm::Close()
@@ -104,13 +105,17 @@ void TForm::Close()
 
 void TForm::Loaded()
 {
+    // A form read as visible shows once its creation handler has run.
+    m_deferVisibility = true;
     TWinControl::Loaded();
+    m_deferVisibility = false;
     updateFocusChain();
 }
 
 void TForm::DoCreate()
 {
     m_onCreate(this);
+    applyVisibility();
 }
 
 void TForm::updateFocusChain()

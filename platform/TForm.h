@@ -80,5 +80,6 @@ private:
     int m_pixelsPerInch = 96;
     int m_textHeight = 13;
     bool m_shownOnce = false;
+    bool m_deferVisibility = false;
     TNotifyEvent m_onCreate;
 };

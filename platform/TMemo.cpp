@@ -33,12 +33,12 @@ QWidget* TMemo::clientWidget() const
 
 QString TMemo::Text() const
 {
-    return edit()->toPlainText();
+    return m_lines->Text();
 }
 
 void TMemo::SetText(const QString& value)
 {
-    edit()->setPlainText(value);
+    m_lines->SetText(value);
 }
 
 bool TMemo::ReadOnly() const

@@ -60,7 +60,8 @@ QString TMemoStrings::Strings(int index) const
     const QList<Line> all = lines();
     checkIndex(index, int(all.size()));
     const Line line = all.at(index);
-    return m_edit->document()->toPlainText().mid(line.start, line.length);
+    const QTextBlock block = m_edit->document()->findBlock(line.start);
+    return block.text().mid(line.start - block.position(), line.length);
 }
 
 void TMemoStrings::SetStrings(int index, const QString& value)
@@ -105,7 +106,8 @@ void TMemoStrings::Delete(int index)
     } else if (index + 1 < all.size()) {
         cursor.setPosition(end + 1, QTextCursor::KeepAnchor);
     } else {
-        cursor.setPosition(std::max(0, line.start - 1));
+        const bool breakBefore = index > 0 && all.at(index - 1).endsParagraph;
+        cursor.setPosition(breakBefore ? line.start - 1 : line.start);
         cursor.setPosition(end, QTextCursor::KeepAnchor);
     }
     cursor.removeSelectedText();
@@ -114,6 +116,11 @@ void TMemoStrings::Delete(int index)
 void TMemoStrings::Clear()
 {
     m_edit->clear();
+}
+
+QString TMemoStrings::Text() const
+{
+    return m_edit->toPlainText();
 }
 
 void TMemoStrings::SetText(const QString& value)

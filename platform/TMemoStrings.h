@@ -20,6 +20,8 @@ public:
     void Insert(int index, const QString& value) override;
     void Delete(int index) override;
     void Clear() override;
+    // The memo's text as it stands: paragraphs, not displayed lines.
+    QString Text() const override;
     void SetText(const QString& value) override;
 
     // A displayed line: where it starts in the document and how many

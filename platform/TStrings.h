@@ -24,7 +24,7 @@ public:
     int Add(const QString& value);
     int IndexOf(const QString& value) const;
 
-    QString Text() const;
+    virtual QString Text() const;
     virtual void SetText(const QString& value);
 
     QStringList ToStringList() const;

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -53,7 +54,7 @@ Qt::Key keyFor(QChar c)
 TWinControl::TWinControl(TComponent* AOwner, QWidget* widget)
     : TControl(AOwner, widget)
 {
-    widget->setFocusPolicy(Qt::ClickFocus);
+    widget->setFocusPolicy(Qt::NoFocus);
 }
 
 TWinControl::~TWinControl()
@@ -151,7 +152,10 @@ QList<TWinControl*> TWinControl::tabOrderedDescendants() const
 void TWinControl::SetTabStop(bool value)
 {
     m_tabStop = value;
-    widget()->setFocusPolicy(value ? Qt::StrongFocus : Qt::ClickFocus);
+    // A control that takes input is focused by a click even when Tab skips
+    // it; a container such as the form is not.
+    const Qt::FocusPolicy clicked = takesInput() ? Qt::ClickFocus : Qt::NoFocus;
+    widget()->setFocusPolicy(value ? Qt::StrongFocus : clicked);
 }
 
 bool TWinControl::CanFocus() const
@@ -189,14 +193,22 @@ bool TWinControl::handleKeyPress(QWidget* receiver, QKeyEvent* event)
     const QString typed = typedText(event, wantsTabs());
     if (typed.isEmpty())
         return false;
+    // A handler may destroy this control; then the key is gone with it.
+    const QPointer<TWinControl> alive = this;
     QString result;
     for (QChar c : typed) {
         QChar key = c;
         KeyPress(key);
+        if (!alive) {
+            event->accept();
+            return true;
+        }
         if (!key.isNull())
             result.append(key);
     }
-    if (result == typed)
+    // Enter types a line break whatever the modifiers, as a plain Enter.
+    const bool modifiedEnter = typed == u"\r"_s && (event->modifiers() & ~Qt::KeypadModifier);
+    if (result == typed && !modifiedEnter)
         return false;
     // The handler dropped or changed the character: the widget gets the
     // characters that are left instead of the original key.
@@ -205,6 +217,10 @@ bool TWinControl::handleKeyPress(QWidget* receiver, QKeyEvent* event)
         QKeyEvent replacement(QEvent::KeyPress, key, Qt::NoModifier, result);
         m_replayingKey = true;
         QCoreApplication::sendEvent(receiver, &replacement);
+        if (!alive) {
+            event->accept();
+            return true;
+        }
         m_replayingKey = false;
     }
     event->accept();

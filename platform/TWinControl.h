@@ -60,6 +60,9 @@ protected:
     // Whether a typed Tab is a character for this control rather than a
     // move to the next control.
     virtual bool wantsTabs() const { return false; }
+    // Whether the control takes keyboard input of its own, and so the focus
+    // when clicked.
+    virtual bool takesInput() const { return false; }
 
     void tabOrderChanged();
 

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QtTest>
 
@@ -55,6 +56,8 @@ private slots:
     void editorKeyWhileListShown_data();
     void editorKeyWhileListShown();
     void fullStopWhileListShownMovesIt();
+    void listStaysInPlaceWhenEditorScrolls();
+    void nameAppendedToTheLastEmptyLine();
     void listKeys_data();
     void listKeys();
     void accessibility();
@@ -463,6 +466,39 @@ void TestDotpick::fullStopWhileListShownMovesIt()
     QCOMPARE(Form1->WordList->ItemIndex(), 0);
     QCOMPARE(list()->pos(), QPoint(caret.x(), caret.y() + ListGap));
     QVERIFY(list()->pos() != first);
+}
+
+void TestDotpick::listStaysInPlaceWhenEditorScrolls()
+{
+    typeKey(Qt::Key_End, Qt::ControlModifier);
+    typeKey(Qt::Key_Return);
+    typeKey('.');
+    QCOMPARE(Form1->WordList->Top(), 65);
+
+    // Back in the editor, enough new lines to scroll it, and a full stop at
+    // the bottom again: the list goes to the same place as before.
+    QTest::mouseClick(editor()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    typeKey(Qt::Key_End, Qt::ControlModifier);
+    for (int i = 0; i < 12; ++i)
+        typeKey(Qt::Key_Return);
+    QVERIFY(editor()->verticalScrollBar()->value() > 0);
+    typeKey('.');
+    QVERIFY(list()->isVisible());
+    QCOMPARE(Form1->WordList->Top(), 65);
+    QCOMPARE(list()->geometry().topLeft(), QPoint(Form1->WordList->Left(), 65));
+}
+
+// The editor's text ends with a line break, so the caret can stand on an
+// empty line after the last one.
+void TestDotpick::nameAppendedToTheLastEmptyLine()
+{
+    typeKey(Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(Form1->Editor->CaretPos(), (TPoint{0, 4}));
+    typeKey('.');
+    doubleClickItem(1);
+    QCOMPARE(lines(), OriginalLines + QStringList{u".Top"_s});
+    QCOMPARE(Form1->Editor->CaretPos(), (TPoint{4, 4}));
+    QCOMPARE(QApplication::focusWidget(), editor());
 }
 
 void TestDotpick::listKeys_data()

@@ -19,7 +19,19 @@ public:
     int created = 0;
     QString typed;
 
+    QStringList doubleClicked;
+
     Q_INVOKABLE void FormCreate(TObject* /*Sender*/) { ++created; }
+    Q_INVOKABLE void ControlDblClick(TObject* Sender)
+    {
+        doubleClicked.append(static_cast<TComponent*>(Sender)->Name());
+    }
+    // Frees the control it is typing into and asks for another character.
+    Q_INVOKABLE void DestroyingKeyPress(TObject* Sender, QChar& Key)
+    {
+        delete Sender;
+        Key = u'z';
+    }
     // Turns "a" into "b", drops "x" and fails on "!".
     Q_INVOKABLE void MemoKeyPress(TObject* /*Sender*/, QChar& Key)
     {

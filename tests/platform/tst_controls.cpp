@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 using namespace Qt::StringLiterals;
 
@@ -18,8 +19,13 @@ private slots:
     void keyPressSeesTypedCharactersOnly_data();
     void keyPressSeesTypedCharactersOnly();
     void keyPressHandlerChangesOrDropsTheCharacter();
+    void keyPressHandlerMayDestroyItsControl();
+    void doubleClickStaysWithTheControlItLandsOn();
+    void clickOnTheFormLeavesTheFocusAlone();
+    void childOfAScrolledMemoKeepsItsPlace();
     void memoLinesAreDisplayedLines();
     void memoLinesFromAListEndWithoutAnExtraEntry();
+    void memoLinesKeepTheTextAsWritten();
     void childrenFollowTheParentFontUntilGivenTheirOwn();
     void listItemIndexIsMinusOneWithoutSelection();
 };
@@ -125,6 +131,88 @@ void tst_Controls::keyPressHandlerChangesOrDropsTheCharacter()
     QCOMPARE(memo->Text(), u"cbby"_s);
 }
 
+void tst_Controls::keyPressHandlerMayDestroyItsControl()
+{
+    TTestForm form(nullptr);
+    QPointer<TMemo> memo = new TMemo(&form);
+    memo->SetParent(&form);
+    memo->SetOnKeyPress(TKeyPressEvent(&form, &TTestForm::DestroyingKeyPress));
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, u"q"_s);
+    QApplication::sendEvent(memo->widget(), &press);
+    QVERIFY(!memo);
+    QCOMPARE(form.ControlCount(), 0);
+}
+
+void tst_Controls::doubleClickStaysWithTheControlItLandsOn()
+{
+    TTestForm form(nullptr);
+    auto* memo = new TMemo(&form);
+    memo->SetName(u"Memo1"_s);
+    memo->SetParent(&form);
+    memo->SetBounds(0, 0, 300, 200);
+    auto* list = new TListBox(&form);
+    list->SetName(u"List1"_s);
+    list->SetParent(memo);
+    list->SetBounds(10, 10, 150, 100);
+    for (TControl* control : {static_cast<TControl*>(memo), static_cast<TControl*>(list)})
+        control->SetOnDblClick(TNotifyEvent(&form, &TTestForm::ControlDblClick));
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+
+    // On the list's items and on its frame: the list alone hears of it.
+    QTest::mouseDClick(list->clientWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QTest::mouseDClick(list->widget(), Qt::LeftButton, Qt::NoModifier, QPoint(0, 50));
+    QCOMPARE(form.doubleClicked, QStringList({u"List1"_s, u"List1"_s}));
+
+    // A disabled list hears nothing, and passes nothing on.
+    form.doubleClicked.clear();
+    list->SetEnabled(false);
+    QTest::mouseDClick(list->clientWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QCOMPARE(form.doubleClicked, QStringList());
+    QVERIFY(static_cast<QPlainTextEdit*>(memo->widget())->textCursor().selectedText().isEmpty());
+}
+
+void tst_Controls::clickOnTheFormLeavesTheFocusAlone()
+{
+    TForm form(nullptr);
+    auto* memo = new TMemo(&form);
+    memo->SetParent(&form);
+    memo->SetBounds(8, 8, 100, 50);
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+    QCOMPARE(QApplication::focusWidget(), memo->widget());
+    QTest::mouseClick(form.widget(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QCOMPARE(QApplication::focusWidget(), memo->widget());
+}
+
+void tst_Controls::childOfAScrolledMemoKeepsItsPlace()
+{
+    TForm form(nullptr);
+    auto* memo = new TMemo(&form);
+    memo->SetParent(&form);
+    memo->SetBounds(0, 0, 200, 80);
+    auto* list = new TListBox(&form);
+    list->SetParent(memo);
+    list->SetBounds(10, 20, 50, 30);
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+
+    // Scrolled while shown, and while hidden.
+    memo->Lines()->Assign(QStringList(40, u"line"_s));
+    auto* edit = static_cast<QPlainTextEdit*>(memo->widget());
+    edit->moveCursor(QTextCursor::End);
+    QVERIFY(edit->verticalScrollBar()->value() > 0);
+    QCOMPARE(list->widget()->geometry(), QRect(10, 20, 50, 30));
+    list->Hide();
+    edit->moveCursor(QTextCursor::Start);
+    QCOMPARE(edit->verticalScrollBar()->value(), 0);
+    list->Show();
+    QCOMPARE(list->widget()->geometry(), QRect(10, 20, 50, 30));
+}
+
 void tst_Controls::memoLinesAreDisplayedLines()
 {
     TForm form(nullptr);
@@ -151,10 +239,41 @@ void tst_Controls::memoLinesAreDisplayedLines()
     QCOMPARE(static_cast<QPlainTextEdit*>(memo->widget())->textCursor().position(), int(u"alpha beta G "_s.size()));
     QVERIFY(written.startsWith(u"alpha beta G"_s));
 
-    // Deleting the last line takes the line break before it.
+    // The memo's text is its paragraphs, whatever the wrapping.
+    QCOMPARE(lines->Text(), memo->Text());
+    QCOMPARE(memo->Text().count(u'\n'), 1);
+
+    // Deleting the last line takes the line break before it; a wrapped last
+    // piece has none, and takes nothing of the piece before it.
     lines->Delete(lines->Count() - 1);
     QVERIFY(!memo->Text().contains(u'\n'));
+    const QString beforeLast = lines->Strings(lines->Count() - 2);
+    lines->Delete(lines->Count() - 1);
+    QVERIFY(memo->Text().endsWith(beforeLast));
     QVERIFY_THROWS_EXCEPTION(EStringListError, lines->Strings(lines->Count() + 1));
+}
+
+void tst_Controls::memoLinesKeepTheTextAsWritten()
+{
+    TForm form(nullptr);
+    auto* memo = new TMemo(&form);
+    memo->SetParent(&form);
+    memo->SetBounds(0, 0, 300, 100);
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+
+    // A no-break space is read back as it is, not as a plain space.
+    memo->Lines()->Assign({u"a\u00A0b"_s});
+    QCOMPARE(memo->Lines()->Strings(0), u"a\u00A0b"_s);
+
+    // Shift+Enter starts a new line like Enter, not a break inside the line.
+    memo->SetText(QString());
+    QTest::keyClicks(memo->widget(), u"abc"_s);
+    QTest::keyClick(memo->widget(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(memo->widget(), u"def"_s);
+    QCOMPARE(memo->Lines()->ToStringList(), QStringList({u"abc"_s, u"def"_s}));
+    memo->Lines()->SetStrings(0, u"ABC"_s);
+    QCOMPARE(memo->Text(), u"ABC\ndef"_s);
 }
 
 void tst_Controls::memoLinesFromAListEndWithoutAnExtraEntry()
