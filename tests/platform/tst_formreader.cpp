@@ -47,14 +47,15 @@ void tst_FormReader::readsEveryKindOfSetting()
         "class": "TTestForm", "name": "Form1",
         "properties": {
             "Caption": "Проба", "Left": 10, "Top": 20, "ClientWidth": 300, "ClientHeight": 150,
-            "BorderStyle": "bsSingle", "BorderIcons": ["biSystemMenu", "biMinimize"], "Color": "clRed",
+            "BorderStyle": "bsSingle", "BorderIcons": ["biSystemMenu", "biMinimize"], "Color": 255,
             "Font": {"Name": "Tahoma", "Height": -11},
             "OnCreate": "FormCreate"
         },
         "children": [
             {"class": "TMemo", "name": "Memo1", "properties": {
                 "Left": 8, "Top": 8, "Width": 200, "Height": 100,
-                "Font": {"Name": "Courier New", "Height": -13, "Charset": "EASTEUROPE_CHARSET", "Style": ["fsBold"]},
+                "Font": {"Name": "Courier New", "Height": -13, "Charset": "EASTEUROPE_CHARSET", "Style": ["fsBold"],
+                         "Color": "clBtnText"},
                 "ParentFont": false, "WantTabs": true, "TabOrder": 1,
                 "Lines": {"Strings": ["один", "два"]},
                 "OnKeyPress": "MemoKeyPress"}},
@@ -82,6 +83,7 @@ void tst_FormReader::readsEveryKindOfSetting()
     QCOMPARE(form.Memo1->Font()->Name(), u"Courier New"_s);
     QCOMPARE(form.Memo1->Font()->Charset(), EASTEUROPE_CHARSET);
     QCOMPARE(form.Memo1->Font()->Style(), TFontStyles(fsBold));
+    QCOMPARE(form.Memo1->Font()->Color(), clBtnText);
     QVERIFY(!form.Memo1->ParentFont());
     QVERIFY(form.Memo1->WantTabs());
     QCOMPARE(form.Memo1->Lines()->ToStringList(), QStringList({u"один"_s, u"два"_s}));
@@ -130,6 +132,8 @@ void tst_FormReader::brokenDescriptionNamesComponentAndSetting_data()
         << u"Error reading Memo1.OnKeyPress: TTestForm has no handler MemoKeyPres"_s;
     QTest::newRow("handler of another event") << describe(u"\"OnKeyPress\": \"FormCreate\""_s)
         << u"Error reading Memo1.OnKeyPress: the handler FormCreate(TObject*) does not take the parameters (TObject*,QChar&)"_s;
+    QTest::newRow("colour with a fraction") << describe(QString(), u"\"Color\": 2.5"_s)
+        << u"Error reading Form1.Color: the value is not a colour"_s;
     QTest::newRow("integer as a string") << describe(u"\"Left\": \"8\""_s)
         << u"Error reading Memo1.Left: the value is not an integer"_s;
     QTest::newRow("integer with a fraction") << describe(u"\"Left\": 8.5"_s)
