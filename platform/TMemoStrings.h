@@ -9,6 +9,8 @@ class QPlainTextEdit;
 // A memo's lines as displayed. Reading entry n gives the text of displayed
 // line n; writing it selects that line's text and replaces it, leaving the
 // caret at the end of the new text, as typing over a selection would.
+// Count leaves out the empty line after a final line break, but the entries
+// reach it, since the caret can stand there.
 class TMemoStrings : public TStrings {
     Q_OBJECT
 public:
