@@ -9,6 +9,20 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A control owned by `owner` and drawn inside `parent`, as a program makes
+// one in code.
+template <class Control>
+Control* place(TComponent* owner, TWinControl* parent)
+{
+    auto* control = new Control(owner);
+    control->SetParent(parent);
+    return control;
+}
+
+} // namespace
+
 // Controls used the way programs use them: owned by one component, drawn
 // inside another, made in code and driven by real input.
 class tst_Controls : public QObject {
@@ -104,8 +118,7 @@ void tst_Controls::keyPressSeesTypedCharactersOnly()
     QFETCH(QString, seen);
 
     TTestForm form(nullptr);
-    auto* memo = new TMemo(&form);
-    memo->SetParent(&form);
+    auto* memo = place<TMemo>(&form, &form);
     memo->SetWantTabs(wantTabs);
     memo->SetOnKeyPress(TKeyPressEvent(&form, &TTestForm::MemoKeyPress));
     form.Show();
@@ -119,8 +132,7 @@ void tst_Controls::keyPressSeesTypedCharactersOnly()
 void tst_Controls::keyPressHandlerChangesOrDropsTheCharacter()
 {
     TTestForm form(nullptr);
-    auto* memo = new TMemo(&form);
-    memo->SetParent(&form);
+    auto* memo = place<TMemo>(&form, &form);
     memo->SetOnKeyPress(TKeyPressEvent(&form, &TTestForm::MemoKeyPress));
     form.Show();
     QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
@@ -134,8 +146,7 @@ void tst_Controls::keyPressHandlerChangesOrDropsTheCharacter()
 void tst_Controls::keyPressHandlerMayDestroyItsControl()
 {
     TTestForm form(nullptr);
-    QPointer<TMemo> memo = new TMemo(&form);
-    memo->SetParent(&form);
+    QPointer<TMemo> memo = place<TMemo>(&form, &form);
     memo->SetOnKeyPress(TKeyPressEvent(&form, &TTestForm::DestroyingKeyPress));
     form.Show();
     QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
@@ -178,8 +189,7 @@ void tst_Controls::doubleClickStaysWithTheControlItLandsOn()
 void tst_Controls::clickOnTheFormLeavesTheFocusAlone()
 {
     TForm form(nullptr);
-    auto* memo = new TMemo(&form);
-    memo->SetParent(&form);
+    auto* memo = place<TMemo>(&form, &form);
     memo->SetBounds(8, 8, 100, 50);
     form.Show();
     QVERIFY(QTest::qWaitForWindowActive(form.widget()));
@@ -191,11 +201,9 @@ void tst_Controls::clickOnTheFormLeavesTheFocusAlone()
 void tst_Controls::childOfAScrolledMemoKeepsItsPlace()
 {
     TForm form(nullptr);
-    auto* memo = new TMemo(&form);
-    memo->SetParent(&form);
+    auto* memo = place<TMemo>(&form, &form);
     memo->SetBounds(0, 0, 200, 80);
-    auto* list = new TListBox(&form);
-    list->SetParent(memo);
+    auto* list = place<TListBox>(&form, memo);
     list->SetBounds(10, 20, 50, 30);
     form.Show();
     QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
@@ -216,8 +224,7 @@ void tst_Controls::childOfAScrolledMemoKeepsItsPlace()
 void tst_Controls::memoLinesAreDisplayedLines()
 {
     TForm form(nullptr);
-    auto* memo = new TMemo(&form);
-    memo->SetParent(&form);
+    auto* memo = place<TMemo>(&form, &form);
     memo->Font()->SetName(u"Courier New"_s);
     memo->Font()->SetHeight(-13);
     memo->SetBounds(0, 0, 120, 100);
@@ -256,8 +263,7 @@ void tst_Controls::memoLinesAreDisplayedLines()
 void tst_Controls::memoLinesKeepTheTextAsWritten()
 {
     TForm form(nullptr);
-    auto* memo = new TMemo(&form);
-    memo->SetParent(&form);
+    auto* memo = place<TMemo>(&form, &form);
     memo->SetBounds(0, 0, 300, 100);
     form.Show();
     QVERIFY(QTest::qWaitForWindowActive(form.widget()));
@@ -279,8 +285,7 @@ void tst_Controls::memoLinesKeepTheTextAsWritten()
 void tst_Controls::memoLinesFromAListEndWithoutAnExtraEntry()
 {
     TForm form(nullptr);
-    auto* memo = new TMemo(&form);
-    memo->SetParent(&form);
+    auto* memo = place<TMemo>(&form, &form);
     memo->Lines()->Assign({u"one"_s, u"two"_s});
     QCOMPARE(memo->Lines()->Count(), 2);
     QCOMPARE(memo->Lines()->ToStringList(), QStringList({u"one"_s, u"two"_s}));
@@ -294,12 +299,9 @@ void tst_Controls::childrenFollowTheParentFontUntilGivenTheirOwn()
 {
     TForm form(nullptr);
     form.Font()->SetName(u"Tahoma"_s);
-    auto* inheriting = new TMemo(&form);
-    inheriting->SetParent(&form);
-    auto* own = new TMemo(&form);
-    own->SetParent(&form);
-    auto* nested = new TListBox(&form);
-    nested->SetParent(inheriting);
+    auto* inheriting = place<TMemo>(&form, &form);
+    auto* own = place<TMemo>(&form, &form);
+    auto* nested = place<TListBox>(&form, inheriting);
     own->Font()->SetHeight(-16);
     QVERIFY(!own->ParentFont());
 
@@ -315,8 +317,7 @@ void tst_Controls::childrenFollowTheParentFontUntilGivenTheirOwn()
 void tst_Controls::listItemIndexIsMinusOneWithoutSelection()
 {
     TForm form(nullptr);
-    auto* list = new TListBox(&form);
-    list->SetParent(&form);
+    auto* list = place<TListBox>(&form, &form);
     QCOMPARE(list->ItemIndex(), -1);
     list->Items()->Assign({u"a"_s, u"b"_s});
     QCOMPARE(list->ItemIndex(), -1);
