@@ -1,6 +1,8 @@
 #include "TMemoStrings.h"
 
+#include <QCoreApplication>
 #include <QPlainTextDocumentLayout>
+#include <QResizeEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -16,6 +18,15 @@ TMemoStrings::TMemoStrings(QPlainTextEdit* edit, QObject* parent)
 
 QList<TMemoStrings::Line> TMemoStrings::lines() const
 {
+    // Until a memo is shown, Qt holds back its resize, and with it the
+    // wrapping width; lines depend on that width, so it is applied now.
+    for (QWidget* widget : {static_cast<QWidget*>(m_edit), m_edit->viewport()}) {
+        if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
+            QResizeEvent resize(widget->size(), QSize());
+            QCoreApplication::sendEvent(widget, &resize);
+            widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+        }
+    }
     QTextDocument* document = m_edit->document();
     auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document->documentLayout());
     QList<Line> result;

@@ -228,13 +228,16 @@ void tst_Controls::memoLinesAreDisplayedLines()
     memo->Font()->SetName(u"Courier New"_s);
     memo->Font()->SetHeight(-13);
     memo->SetBounds(0, 0, 120, 100);
-    form.Show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
     memo->SetText(u"alpha beta gamma delta epsilon\nzeta"_s);
 
-    // One paragraph wraps at the memo's width into several lines.
+    // One paragraph wraps at the memo's width into several lines, before
+    // the memo is first shown as after.
     TStrings* lines = memo->Lines();
-    QVERIFY(lines->Count() > 2);
+    const int count = lines->Count();
+    QVERIFY(count > 2);
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+    QCOMPARE(lines->Count(), count);
     QCOMPARE(lines->Strings(0), u"alpha beta "_s);
     QCOMPARE(lines->Strings(lines->Count() - 1), u"zeta"_s);
     QCOMPARE(lines->ToStringList().join(QString()), u"alpha beta gamma delta epsilonzeta"_s);
