@@ -74,10 +74,10 @@ void TMemo::SetWordWrap(bool value)
 
 TPoint TMemo::CaretPos() const
 {
-    const auto* lines = static_cast<const TMemoStrings*>(m_lines);
+    const QList<TMemoStrings::Line> lines = m_lines->lines();
     const int position = edit()->textCursor().selectionEnd();
-    const int line = lines->lineOf(position);
-    return TPoint{position - lines->lines().at(line).start, line};
+    const int line = TMemoStrings::lineOf(lines, position);
+    return TPoint{position - lines.at(line).start, line};
 }
 
 bool TMemo::caretPosition(QPoint& position) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TStrings.h"
+#include "TMemoStrings.h"
 #include "TWinControl.h"
 
 class QPlainTextEdit;
@@ -46,7 +46,7 @@ protected:
 private:
     QPlainTextEdit* edit() const;
 
-    TStrings* m_lines;
+    TMemoStrings* m_lines;
     TScrollStyle m_scrollBars = ssNone;
     bool m_wantTabs = false;
     bool m_wordWrap = true;

@@ -47,11 +47,10 @@ QList<TMemoStrings::Line> TMemoStrings::lines() const
     return result;
 }
 
-int TMemoStrings::lineOf(int position) const
+int TMemoStrings::lineOf(const QList<Line>& lines, int position)
 {
-    const QList<Line> all = lines();
     int result = 0;
-    for (int i = 0; i < all.size() && all.at(i).start <= position; ++i)
+    for (int i = 0; i < lines.size() && lines.at(i).start <= position; ++i)
         result = i;
     return result;
 }

@@ -34,9 +34,9 @@ public:
         bool endsParagraph = true;
     };
     QList<Line> lines() const;
-    // The displayed line that holds document position `position`; at a
-    // wrap, the position belongs to the line that starts there.
-    int lineOf(int position) const;
+    // Which of `lines` holds document position `position`; at a wrap, the
+    // position belongs to the line that starts there.
+    static int lineOf(const QList<Line>& lines, int position);
 
 private:
     QPlainTextEdit* m_edit;

@@ -157,7 +157,9 @@ void tst_Application::formWithoutDescriptionIsReportedAndNotKept()
     ErrorBox box;
     BoxAnswerer answerer(box);
     const int components = Application->ComponentCount();
-    TMissingForm* form = reinterpret_cast<TMissingForm*>(this);
+    // The reference starts out pointing somewhere, to see it reset.
+    TMissingForm placeholder(nullptr);
+    TMissingForm* form = &placeholder;
     Application->CreateForm<TMissingForm>(form);
 
     QVERIFY(box.shown);
