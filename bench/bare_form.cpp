@@ -9,12 +9,13 @@
 
 QString bareInitialText()
 {
-    return QStringList {
+    return QStringList{
         QStringLiteral("if Button1.Top > 0 then"),
         QStringLiteral("begin"),
         QStringLiteral("  Caption := IntToStr(Button1"),
         QStringLiteral("end;"),
-    }.join(QLatin1Char('\n'));
+    }
+        .join(QLatin1Char('\n'));
 }
 
 void bareSetStyle()
@@ -27,7 +28,7 @@ BareEditor::BareEditor(QWidget* parent)
 {
     setGeometry(8, 8, 449, 185);
     QFont font;
-    font.setFamilies({ QStringLiteral("Courier New"), QStringLiteral("Liberation Mono") });
+    font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")});
     font.setStyleHint(QFont::TypeWriter);
     font.setPixelSize(13);
     setFont(font);
@@ -38,7 +39,7 @@ BareEditor::BareEditor(QWidget* parent)
 
     m_wordList = new QListWidget(viewport());
     m_wordList->resize(200, 100);
-    m_wordList->addItems({ QStringLiteral("Caption"), QStringLiteral("Top"), QStringLiteral("Left") });
+    m_wordList->addItems({QStringLiteral("Caption"), QStringLiteral("Top"), QStringLiteral("Left")});
     m_wordList->hide();
 }
 
@@ -60,8 +61,9 @@ void BareEditor::keyPressEvent(QKeyEvent* event)
 }
 
 BareForm::BareForm()
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-              | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QWidget(nullptr,
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Завершение кода"));
     setGeometry(193, 114, 467, 200);

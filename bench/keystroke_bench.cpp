@@ -21,7 +21,7 @@ namespace {
 
 long long monotonicNs()
 {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
@@ -94,8 +94,8 @@ int runKeystrokeBench(const KeystrokeSubject& subject, int argc, char** argv)
     std::printf("figure key_us_p99 %s %.1f\n", subject.variant, percentile(micros, 0.99));
     std::printf("note: full stop, %s on %s: %d key presses timed after %d warm-up; fastest %.1f µs, slowest %.1f µs; "
                 "list not shown after %d, full stop not inserted after %d.\n",
-                subject.variant, qPrintable(QGuiApplication::platformName()), iterations, warmup, micros.front(),
-                micros.back(), notShown, notInserted);
+        subject.variant, qPrintable(QGuiApplication::platformName()), iterations, warmup, micros.front(), micros.back(),
+        notShown, notInserted);
     std::fflush(stdout);
     // The figures are out; the program's own teardown is not under test, so
     // it is skipped rather than allowed to change the exit status.

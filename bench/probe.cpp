@@ -20,9 +20,9 @@ namespace {
 
 void reportAndExit()
 {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
     std::printf("probe %lld %ld\n", ns, usage.ru_maxrss);

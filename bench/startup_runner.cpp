@@ -41,7 +41,7 @@ struct Series {
 
 long long monotonicNs()
 {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
@@ -63,7 +63,7 @@ std::optional<Sample> runOnce(const std::string& path)
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
 
-    char* argv[] = { const_cast<char*>(path.c_str()), nullptr };
+    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
     pid_t pid = 0;
     const long long started = monotonicNs();
     const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
@@ -84,7 +84,7 @@ std::optional<Sample> runOnce(const std::string& path)
             timedOut = true;
             break;
         }
-        pollfd pfd { fds[0], POLLIN, 0 };
+        pollfd pfd{fds[0], POLLIN, 0};
         const int ready = poll(&pfd, 1, static_cast<int>(left));
         if (ready < 0 && errno == EINTR)
             continue;
@@ -104,7 +104,7 @@ std::optional<Sample> runOnce(const std::string& path)
     if (timedOut)
         kill(pid, SIGKILL);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
 
     if (timedOut) {
         std::fprintf(stderr, "%s: no frame within %d ms\n", path.c_str(), runTimeoutMs);
@@ -117,12 +117,11 @@ std::optional<Sample> runOnce(const std::string& path)
     const size_t at = output.find("probe ");
     long long paintedNs = 0;
     long maxRssKiB = 0;
-    if (at == std::string::npos
-        || std::sscanf(output.c_str() + at, "probe %lld %ld", &paintedNs, &maxRssKiB) != 2) {
+    if (at == std::string::npos || std::sscanf(output.c_str() + at, "probe %lld %ld", &paintedNs, &maxRssKiB) != 2) {
         std::fprintf(stderr, "%s: no probe line in its output\n", path.c_str());
         return std::nullopt;
     }
-    return Sample { static_cast<double>(paintedNs - started) / 1e6, static_cast<double>(maxRssKiB) / 1024.0 };
+    return Sample{static_cast<double>(paintedNs - started) / 1e6, static_cast<double>(maxRssKiB) / 1024.0};
 }
 
 double median(std::vector<double> values)
@@ -239,17 +238,17 @@ int main(int argc, char** argv)
         printFigures("layer", layer);
     printFigures("bare", bare);
 
-    std::printf("note: start-up: %d runs of each program counted after %d warm-up run(s), alternating.\n", runs,
-                warmup);
+    std::printf(
+        "note: start-up: %d runs of each program counted after %d warm-up run(s), alternating.\n", runs, warmup);
     auto describe = [](const char* name, const Series& series) {
         std::printf("note: %s: %zu good run(s), %d failed; start-up %.2f–%.2f ms, max RSS %.2f–%.2f MiB.\n", name,
-                    series.samples.size(), series.failures, spreadOf(series, &Sample::startupMs, false),
-                    spreadOf(series, &Sample::startupMs, true), spreadOf(series, &Sample::maxRssMiB, false),
-                    spreadOf(series, &Sample::maxRssMiB, true));
+            series.samples.size(), series.failures, spreadOf(series, &Sample::startupMs, false),
+            spreadOf(series, &Sample::startupMs, true), spreadOf(series, &Sample::maxRssMiB, false),
+            spreadOf(series, &Sample::maxRssMiB, true));
     };
     if (!pairRatios.empty())
-        std::printf("note: start-up, median of the dotpick / bare ratios within each pair: %.3f.\n",
-                    median(pairRatios));
+        std::printf(
+            "note: start-up, median of the dotpick / bare ratios within each pair: %.3f.\n", median(pairRatios));
     if (withLayer)
         describe("dotpick", layer);
     describe("bare Qt", bare);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "SystemCalls.h"
-#include "TApplication.h"
-#include "TForm.h"
-#include "TListBox.h"
-#include "TMemo.h"
+#include "controls/TListBox.h"
+#include "controls/TMemo.h"
+#include "forms/SystemCalls.h"
+#include "forms/TApplication.h"
+#include "forms/TForm.h"
 
 // A small code editor that offers a list of member names when a full stop
 // is typed, and appends the name chosen by a double-click to the line.

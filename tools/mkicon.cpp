@@ -42,13 +42,12 @@ constexpr QRgb Fuchsia = 0xffff00ff;
 constexpr QRgb Aqua = 0xff00ffff;
 constexpr QRgb White = 0xffffffff;
 
-const QVector<QRgb> Palette16 = {Transparent, Black, Maroon, Green, Olive, Navy, Teal, Silver,
-                                 Gray, Red, Lime, Yellow, Blue, Fuchsia, Aqua, White};
+const QVector<QRgb> Palette16 = {
+    Transparent, Black, Maroon, Green, Olive, Navy, Teal, Silver, Gray, Red, Lime, Yellow, Blue, Fuchsia, Aqua, White};
 
 // A shape is a region of the icon given by a test of whether a point lies
 // inside it; bounds only limits which pixels are sampled.
-struct Shape
-{
+struct Shape {
     QRectF bounds;
     std::function<bool(qreal, qreal)> inside;
 };
@@ -56,18 +55,18 @@ struct Shape
 // A canvas either blends anti-aliased coverage into a 32-bit image or, for
 // the 16-colour icons, sets whole pixels so that every pixel stays an exact
 // palette colour.
-class Canvas
-{
+class Canvas {
 public:
     explicit Canvas(bool smooth)
-        : m_image(IconSize, IconSize, QImage::Format_ARGB32), m_clip(0, 0, IconSize, IconSize),
-          m_smooth(smooth)
+        : m_image(IconSize, IconSize, QImage::Format_ARGB32)
+        , m_clip(0, 0, IconSize, IconSize)
+        , m_smooth(smooth)
     {
         m_image.fill(Transparent);
     }
 
-    const QImage &image() const { return m_image; }
-    void setClip(const QRect &clip) { m_clip = clip & QRect(0, 0, IconSize, IconSize); }
+    const QImage& image() const { return m_image; }
+    void setClip(const QRect& clip) { m_clip = clip & QRect(0, 0, IconSize, IconSize); }
     void resetClip() { setClip(QRect(0, 0, IconSize, IconSize)); }
 
     // Coverage counts 256ths of the pixel that the shape covers.
@@ -87,13 +86,14 @@ public:
         if (a == 0)
             return;
         const auto mix = [&](int s, int d) { return (s * sa + d * da + a / 2) / a; };
-        m_image.setPixel(x, y, qRgba(mix(qRed(colour), qRed(under)), mix(qGreen(colour), qGreen(under)),
-                                     mix(qBlue(colour), qBlue(under)), a));
+        m_image.setPixel(x, y,
+            qRgba(mix(qRed(colour), qRed(under)), mix(qGreen(colour), qGreen(under)), mix(qBlue(colour), qBlue(under)),
+                a));
     }
 
     // Each pixel is sampled on a 4 x 4 grid, which gives soft edges on the
     // smooth canvas and a symmetric half-coverage rule on the hard one.
-    void fill(const Shape &shape, QRgb colour)
+    void fill(const Shape& shape, QRgb colour)
     {
         const QRect box = shape.bounds.toAlignedRect() & m_clip;
         for (int y = box.top(); y <= box.bottom(); ++y) {
@@ -117,22 +117,22 @@ QRgb mix(QRgb a, QRgb b, int t, int range)
 {
     const auto channel = [&](int ca, int cb) { return (ca * (range - t) + cb * t + range / 2) / range; };
     return qRgba(channel(qRed(a), qRed(b)), channel(qGreen(a), qGreen(b)), channel(qBlue(a), qBlue(b)),
-                 channel(qAlpha(a), qAlpha(b)));
+        channel(qAlpha(a), qAlpha(b)));
 }
 
-void box(Canvas &c, const QRect &r, QRgb colour)
+void box(Canvas& c, const QRect& r, QRgb colour)
 {
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
             c.plot(x, y, colour);
 }
 
-void hline(Canvas &c, int x, int y, int length, QRgb colour)
+void hline(Canvas& c, int x, int y, int length, QRgb colour)
 {
     box(c, QRect(x, y, length, 1), colour);
 }
 
-void outline(Canvas &c, const QRect &r, QRgb colour)
+void outline(Canvas& c, const QRect& r, QRgb colour)
 {
     hline(c, r.left(), r.top(), r.width(), colour);
     hline(c, r.left(), r.bottom(), r.width(), colour);
@@ -142,7 +142,7 @@ void outline(Canvas &c, const QRect &r, QRgb colour)
 
 // Light on the top and left edges with dark on the others reads as raised;
 // swapping the two reads as sunken.
-void bevel(Canvas &c, const QRect &r, QRgb topLeft, QRgb bottomRight)
+void bevel(Canvas& c, const QRect& r, QRgb topLeft, QRgb bottomRight)
 {
     hline(c, r.left(), r.bottom(), r.width(), bottomRight);
     box(c, QRect(r.right(), r.top(), 1, r.height()), bottomRight);
@@ -150,29 +150,29 @@ void bevel(Canvas &c, const QRect &r, QRgb topLeft, QRgb bottomRight)
     box(c, QRect(r.left(), r.top(), 1, r.height() - 1), topLeft);
 }
 
-void gradient(Canvas &c, const QRect &r, QRgb top, QRgb bottom)
+void gradient(Canvas& c, const QRect& r, QRgb top, QRgb bottom)
 {
     for (int y = 0; y < r.height(); ++y)
         hline(c, r.left(), r.top() + y, r.width(), mix(top, bottom, y, std::max(1, r.height() - 1)));
 }
 
-Shape rounded(const QRectF &r, qreal radius)
+Shape rounded(const QRectF& r, qreal radius)
 {
     return {r, [=](qreal x, qreal y) {
-        if (!r.contains(x, y))
-            return false;
-        const qreal dx = std::max({r.left() + radius - x, 0.0, x - (r.right() - radius)});
-        const qreal dy = std::max({r.top() + radius - y, 0.0, y - (r.bottom() - radius)});
-        return dx * dx + dy * dy <= radius * radius;
-    }};
+                if (!r.contains(x, y))
+                    return false;
+                const qreal dx = std::max({r.left() + radius - x, 0.0, x - (r.right() - radius)});
+                const qreal dy = std::max({r.top() + radius - y, 0.0, y - (r.bottom() - radius)});
+                return dx * dx + dy * dy <= radius * radius;
+            }};
 }
 
 Shape annulus(QPointF centre, qreal outer, qreal inner)
 {
     return {QRectF(centre.x() - outer, centre.y() - outer, 2 * outer, 2 * outer), [=](qreal x, qreal y) {
-        const qreal d = std::hypot(x - centre.x(), y - centre.y());
-        return d <= outer && d >= inner;
-    }};
+                const qreal d = std::hypot(x - centre.x(), y - centre.y());
+                return d <= outer && d >= inner;
+            }};
 }
 
 Shape circle(QPointF centre, qreal radius)
@@ -188,11 +188,11 @@ Shape capsule(QPointF a, QPointF b, qreal width)
     const QPointF ab = b - a;
     const qreal length2 = QPointF::dotProduct(ab, ab);
     return {QRectF(a, b).normalized().adjusted(-half, -half, half, half), [=](qreal x, qreal y) {
-        const QPointF ap = QPointF(x, y) - a;
-        const qreal t = length2 > 0 ? std::clamp(QPointF::dotProduct(ap, ab) / length2, 0.0, 1.0) : 0.0;
-        const QPointF d = ap - t * ab;
-        return QPointF::dotProduct(d, d) <= half * half;
-    }};
+                const QPointF ap = QPointF(x, y) - a;
+                const qreal t = length2 > 0 ? std::clamp(QPointF::dotProduct(ap, ab) / length2, 0.0, 1.0) : 0.0;
+                const QPointF d = ap - t * ab;
+                return QPointF::dotProduct(d, d) <= half * half;
+            }};
 }
 
 Shape triangle(QPointF a, QPointF b, QPointF p)
@@ -203,48 +203,48 @@ Shape triangle(QPointF a, QPointF b, QPointF p)
     const QPointF low(std::min({a.x(), b.x(), p.x()}), std::min({a.y(), b.y(), p.y()}));
     const QPointF high(std::max({a.x(), b.x(), p.x()}), std::max({a.y(), b.y(), p.y()}));
     return {QRectF(low, high), [=](qreal x, qreal y) {
-        const qreal s1 = side(a, b, x, y), s2 = side(b, p, x, y), s3 = side(p, a, x, y);
-        return (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
-    }};
+                const qreal s1 = side(a, b, x, y), s2 = side(b, p, x, y), s3 = side(p, a, x, y);
+                return (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
+            }};
 }
 
-Shape operator|(const Shape &a, const Shape &b)
+Shape operator|(const Shape& a, const Shape& b)
 {
     return {a.bounds.united(b.bounds), [=](qreal x, qreal y) { return a.inside(x, y) || b.inside(x, y); }};
 }
 
 // Probing the shape at eight points around each sample grows it by about
 // the given width, which outlines composite shapes without tracing them.
-void outlined(Canvas &c, const Shape &shape, qreal width, QRgb edge, QRgb face)
+void outlined(Canvas& c, const Shape& shape, qreal width, QRgb edge, QRgb face)
 {
     const Shape grown{shape.bounds.adjusted(-width, -width, width, width), [&](qreal x, qreal y) {
-        for (int k = 0; k < 8; ++k) {
-            const qreal angle = k * std::numbers::pi / 4;
-            if (shape.inside(x + width * std::cos(angle), y + width * std::sin(angle)))
-                return true;
-        }
-        return shape.inside(x, y);
-    }};
+                          for (int k = 0; k < 8; ++k) {
+                              const qreal angle = k * std::numbers::pi / 4;
+                              if (shape.inside(x + width * std::cos(angle), y + width * std::sin(angle)))
+                                  return true;
+                          }
+                          return shape.inside(x, y);
+                      }};
     c.fill(grown, edge);
     c.fill(shape, face);
 }
 
 // A rounded panel with a one-pixel border in its own colour.
-void panel(Canvas &c, const QRectF &r, qreal radius, QRgb border, QRgb inside)
+void panel(Canvas& c, const QRectF& r, qreal radius, QRgb border, QRgb inside)
 {
     c.fill(rounded(r, radius), border);
     c.fill(rounded(r.adjusted(1, 1, -1, -1), std::max<qreal>(radius - 1, 0)), inside);
 }
 
 // Stacked translucent boxes fade out like a blurred shadow.
-void shadow(Canvas &c, const QRectF &r, qreal radius)
+void shadow(Canvas& c, const QRectF& r, qreal radius)
 {
     for (int i = 0; i < 3; ++i)
         c.fill(rounded(r.adjusted(-i * 0.5, -i * 0.5, i * 0.5, i * 0.5), radius + i * 0.5), qRgba(0, 0, 0, 40));
 }
 
 // A classic window: black frame, navy title bar, grey face.
-void window(Canvas &c, const QRect &r)
+void window(Canvas& c, const QRect& r)
 {
     outline(c, r, Black);
     box(c, r.adjusted(1, 1, -1, -1), Silver);
@@ -253,14 +253,14 @@ void window(Canvas &c, const QRect &r)
 }
 
 // A white field with the classic two-tone sunken border.
-void sunkenField(Canvas &c, const QRect &r)
+void sunkenField(Canvas& c, const QRect& r)
 {
     bevel(c, r, Gray, White);
     bevel(c, r.adjusted(1, 1, -1, -1), Black, Silver);
     box(c, r.adjusted(2, 2, -2, -2), White);
 }
 
-void listRows(Canvas &c, const QRect &inside, int selected, int pitch)
+void listRows(Canvas& c, const QRect& inside, int selected, int pitch)
 {
     for (int row = 0, y = inside.top(); y + pitch <= inside.bottom() + 1; ++row, y += pitch) {
         const int length = inside.width() - 2 - (row * 3) % 4;
@@ -273,14 +273,13 @@ void listRows(Canvas &c, const QRect &inside, int selected, int pitch)
     }
 }
 
-struct Scenery
-{
+struct Scenery {
     QRgb skyTop, skyBottom, sun, farHill, hill;
 };
 
 // Hills are arcs of large circles, sized by the frame, so one picture fits
 // any frame.
-void landscape(Canvas &c, const QRect &r, const Scenery &colours)
+void landscape(Canvas& c, const QRect& r, const Scenery& colours)
 {
     const qreal w = r.width();
     c.setClip(r);
@@ -291,7 +290,7 @@ void landscape(Canvas &c, const QRect &r, const Scenery &colours)
     c.resetClip();
 }
 
-void drawDotpick(Canvas &c)
+void drawDotpick(Canvas& c)
 {
     const QRectF page(3, 2, 21, 27);
     shadow(c, page.translated(1, 1.5), 2);
@@ -299,11 +298,19 @@ void drawDotpick(Canvas &c)
     c.fill(rounded(QRectF(4, 3, 3, 25), 1), qRgb(0xe6, 0xea, 0xf0));
 
     const QRgb keyword = qRgb(0x2a, 0x5c, 0xd0), name = qRgb(0x40, 0x44, 0x4c), literal = qRgb(0xc0, 0x5a, 0x1e);
-    const struct { int x, y, length; QRgb colour; } words[] = {
-        {8, 6, 5, keyword}, {14, 6, 7, name}, {10, 9, 4, name}, {15, 9, 6, literal},
-        {10, 12, 8, name}, {8, 15, 4, keyword}, {8, 18, 3, name},
+    const struct {
+        int x, y, length;
+        QRgb colour;
+    } words[] = {
+        {8, 6, 5, keyword},
+        {14, 6, 7, name},
+        {10, 9, 4, name},
+        {15, 9, 6, literal},
+        {10, 12, 8, name},
+        {8, 15, 4, keyword},
+        {8, 18, 3, name},
     };
-    for (const auto &w : words)
+    for (const auto& w : words)
         c.fill(rounded(QRectF(w.x, w.y, w.length, 1.6), 0.8), w.colour);
     c.fill(circle(QPointF(12.3, 19.2), 0.9), qRgb(0xd0, 0x20, 0x20));
     box(c, QRect(14, 17, 1, 3), Black);
@@ -328,17 +335,19 @@ Shape moveArrows(QPointF centre, qreal reach)
     Shape arrows = circle(centre, 0.1);
     for (const QPointF d : {QPointF(0, -1), QPointF(0, 1), QPointF(-1, 0), QPointF(1, 0)}) {
         const QPointF across(d.y(), d.x()), base = centre + (reach - 2.8) * d;
-        arrows = arrows | capsule(centre, base, 1.2) | triangle(centre + reach * d, base + 2.1 * across, base - 2.1 * across);
+        arrows = arrows | capsule(centre, base, 1.2)
+            | triangle(centre + reach * d, base + 2.1 * across, base - 2.1 * across);
     }
     return arrows;
 }
 
-void drawPanview(Canvas &c)
+void drawPanview(Canvas& c)
 {
     shadow(c, QRectF(2, 2.5, 29, 29), 2.5);
     panel(c, QRectF(1, 1, 29, 29), 2.5, qRgb(0x50, 0x58, 0x68), qRgb(0xe8, 0xeb, 0xf0));
-    landscape(c, QRect(3, 3, 21, 21), {qRgb(0x5a, 0x9c, 0xe8), qRgb(0xd8, 0xec, 0xff), qRgb(0xff, 0xd0, 0x30),
-                                       qRgb(0x5c, 0xa8, 0x48), qRgb(0x2e, 0x7c, 0x36)});
+    landscape(c, QRect(3, 3, 21, 21),
+        {qRgb(0x5a, 0x9c, 0xe8), qRgb(0xd8, 0xec, 0xff), qRgb(0xff, 0xd0, 0x30), qRgb(0x5c, 0xa8, 0x48),
+            qRgb(0x2e, 0x7c, 0x36)});
 
     // Scroll bars with their thumbs off-centre show that the picture has moved.
     const QRgb track = qRgb(0xd0, 0xd5, 0xdd), thumb = qRgb(0x6a, 0x7c, 0x98);
@@ -350,7 +359,7 @@ void drawPanview(Canvas &c)
     outlined(c, moveArrows(QPointF(11.5, 14.5), 7.5), 1, qRgba(0x10, 0x18, 0x28, 190), White);
 }
 
-void drawColshow(Canvas &c)
+void drawColshow(Canvas& c)
 {
     window(c, QRect(0, 1, 32, 30));
     for (int column = 0; column < 3; ++column) {
@@ -360,7 +369,7 @@ void drawColshow(Canvas &c)
     }
 }
 
-void drawPwdform(Canvas &c)
+void drawPwdform(Canvas& c)
 {
     window(c, QRect(0, 1, 32, 26));
     for (int field = 0; field < 2; ++field) {
@@ -371,7 +380,7 @@ void drawPwdform(Canvas &c)
     }
 
     const Shape key = annulus(QPointF(8, 25), 5, 2) | capsule(QPointF(12, 25), QPointF(28, 25), 2.2)
-                    | rounded(QRectF(22, 25, 2, 5), 0) | rounded(QRectF(26, 25, 2, 4), 0);
+        | rounded(QRectF(22, 25, 2, 5), 0) | rounded(QRectF(26, 25, 2, 4), 0);
     outlined(c, key, 1, Black, Yellow);
     c.fill(annulus(QPointF(8, 25), 4, 3), Olive);
 }
@@ -381,7 +390,7 @@ Shape letterA(QPointF top, qreal height, qreal width)
 {
     const QPointF left(top.x() - height * 0.4, top.y() + height), right(top.x() + height * 0.4, top.y() + height);
     return capsule(top, left, width) | capsule(top, right, width)
-         | capsule(top + (left - top) * 0.62, top + (right - top) * 0.62, width);
+        | capsule(top + (left - top) * 0.62, top + (right - top) * 0.62, width);
 }
 
 Shape letterB(QPointF top, qreal height, qreal width)
@@ -391,7 +400,7 @@ Shape letterB(QPointF top, qreal height, qreal width)
     return capsule(top, top + QPointF(0, height), width) | annulus(centre, bowl + width / 2, bowl - width / 2);
 }
 
-void drawOverlabel(Canvas &c)
+void drawOverlabel(Canvas& c)
 {
     outline(c, QRect(1, 2, 30, 28), Black);
     bevel(c, QRect(2, 3, 28, 26), White, Gray);
@@ -401,7 +410,7 @@ void drawOverlabel(Canvas &c)
     outlined(c, letterA(QPointF(10, 11), 12, 2.2) | letterB(QPointF(18, 12), 11, 2), 1, Black, White);
 }
 
-void drawDropfield(Canvas &c)
+void drawDropfield(Canvas& c)
 {
     const QRect field(1, 2, 30, 10);
     sunkenField(c, field);
@@ -417,21 +426,24 @@ void drawDropfield(Canvas &c)
     listRows(c, list.adjusted(2, 2, -2, -2), 2, 3);
 }
 
-struct Program
-{
-    const char *name;
+struct Program {
+    const char* name;
     bool trueColour;
-    void (*draw)(Canvas &);
+    void (*draw)(Canvas&);
 };
 
 constexpr Program Programs[] = {
-    {"dotpick", true, drawDotpick},     {"panview", true, drawPanview},       {"colshow", false, drawColshow},
-    {"pwdform", false, drawPwdform},    {"overlabel", false, drawOverlabel}, {"dropfield", false, drawDropfield},
+    {"dotpick", true, drawDotpick},
+    {"panview", true, drawPanview},
+    {"colshow", false, drawColshow},
+    {"pwdform", false, drawPwdform},
+    {"overlabel", false, drawOverlabel},
+    {"dropfield", false, drawDropfield},
 };
 
 // Returns a null image if a drawing used a colour outside the palette, so
 // that such a mistake stops the build instead of shipping a wrong icon.
-QImage toPalette16(const QImage &image)
+QImage toPalette16(const QImage& image)
 {
     QImage indexed(image.size(), QImage::Format_Indexed8);
     indexed.setColorTable(Palette16);
@@ -446,24 +458,24 @@ QImage toPalette16(const QImage &image)
     return indexed;
 }
 
-void printNames(FILE *out)
+void printNames(FILE* out)
 {
-    for (const Program &p : Programs)
+    for (const Program& p : Programs)
         std::fprintf(out, " %s", p.name);
     std::fputc('\n', out);
 }
 
 } // namespace
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     if (argc != 3) {
         std::fprintf(stderr, "usage: mkicon <program> <output.png>\nprograms:");
         printNames(stderr);
         return 2;
     }
-    const auto program = std::find_if(std::begin(Programs), std::end(Programs),
-                                      [&](const Program &p) { return std::strcmp(p.name, argv[1]) == 0; });
+    const auto program = std::find_if(
+        std::begin(Programs), std::end(Programs), [&](const Program& p) { return std::strcmp(p.name, argv[1]) == 0; });
     if (program == std::end(Programs)) {
         std::fprintf(stderr, "mkicon: unknown program '%s'; known programs:", argv[1]);
         printNames(stderr);

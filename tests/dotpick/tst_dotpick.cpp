@@ -27,15 +27,14 @@ const QStringList OriginalLines = {
 constexpr int ListGap = 13 + 4;
 
 // The editor holds each line of the form's text with its line break.
-QString documentText(const QStringList &lines)
+QString documentText(const QStringList& lines)
 {
     return lines.join(u'\n') + u'\n';
 }
 
 } // namespace
 
-class TestDotpick : public QObject
-{
+class tst_Dotpick : public QObject {
     Q_OBJECT
 
 private slots:
@@ -63,31 +62,31 @@ private slots:
     void accessibility();
 
 private:
-    static QPlainTextEdit *editor();
-    static QListWidget *list();
+    static QPlainTextEdit* editor();
+    static QListWidget* list();
     static QStringList lines();
     static void typeKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     static void placeCaret(int line, int column);
     static QPoint typeFullStop();
     static void clickEditorLineEnd(int line);
-    static void doubleClick(const QPoint &position);
+    static void doubleClick(const QPoint& position);
     static void doubleClickItem(int row);
 
     QTimer m_errorBoxWatch;
     QStringList m_errorBoxes;
 };
 
-QPlainTextEdit *TestDotpick::editor()
+QPlainTextEdit* tst_Dotpick::editor()
 {
-    return qobject_cast<QPlainTextEdit *>(Form1->Editor->widget());
+    return qobject_cast<QPlainTextEdit*>(Form1->Editor->widget());
 }
 
-QListWidget *TestDotpick::list()
+QListWidget* tst_Dotpick::list()
 {
-    return qobject_cast<QListWidget *>(Form1->WordList->widget());
+    return qobject_cast<QListWidget*>(Form1->WordList->widget());
 }
 
-QStringList TestDotpick::lines()
+QStringList tst_Dotpick::lines()
 {
     QStringList result;
     for (int i = 0; i < Form1->Editor->Lines()->Count(); ++i)
@@ -97,9 +96,9 @@ QStringList TestDotpick::lines()
 
 // Keys go to whichever widget has the keyboard focus, as a real keyboard's
 // would. Codes below 0x100 are typed as that character.
-void TestDotpick::typeKey(int key, Qt::KeyboardModifiers modifiers)
+void tst_Dotpick::typeKey(int key, Qt::KeyboardModifiers modifiers)
 {
-    QWidget *target = QApplication::focusWidget();
+    QWidget* target = QApplication::focusWidget();
     if (key < 0x100)
         QTest::keyClick(target, char(key), modifiers);
     else
@@ -107,7 +106,7 @@ void TestDotpick::typeKey(int key, Qt::KeyboardModifiers modifiers)
 }
 
 // A column of -1 puts the caret at the end of the line.
-void TestDotpick::placeCaret(int line, int column)
+void tst_Dotpick::placeCaret(int line, int column)
 {
     typeKey(Qt::Key_Home, Qt::ControlModifier);
     for (int i = 0; i < line; ++i)
@@ -123,7 +122,7 @@ void TestDotpick::placeCaret(int line, int column)
 
 // Returns where the caret stood in the editor's client area just before the
 // full stop went in.
-QPoint TestDotpick::typeFullStop()
+QPoint tst_Dotpick::typeFullStop()
 {
     const QPoint caret = editor()->cursorRect().topLeft();
     typeKey('.');
@@ -132,20 +131,20 @@ QPoint TestDotpick::typeFullStop()
 
 // Clicks right of the text of an unwrapped line, which puts the caret at its
 // end. The lines clicked here lie above a shown list, so the click misses it.
-void TestDotpick::clickEditorLineEnd(int line)
+void tst_Dotpick::clickEditorLineEnd(int line)
 {
     const QTextBlock block = editor()->document()->findBlockByNumber(line);
     const int y = editor()->cursorRect(QTextCursor(block)).center().y();
-    QTest::mouseClick(editor()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint(editor()->viewport()->width() - 4, y));
+    QTest::mouseClick(
+        editor()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(editor()->viewport()->width() - 4, y));
 }
 
 // The whole sequence a real double-click delivers. The form's handler runs
 // when the double-click arrives, before the list sees it, so the item must
 // already be selected by the first press, as it is for a user.
-void TestDotpick::doubleClick(const QPoint &position)
+void tst_Dotpick::doubleClick(const QPoint& position)
 {
-    QWidget *viewport = list()->viewport();
+    QWidget* viewport = list()->viewport();
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, position);
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, position);
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, position);
@@ -153,19 +152,19 @@ void TestDotpick::doubleClick(const QPoint &position)
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, position);
 }
 
-void TestDotpick::doubleClickItem(int row)
+void tst_Dotpick::doubleClickItem(int row)
 {
     doubleClick(list()->visualItemRect(list()->item(row)).center());
 }
 
-void TestDotpick::initTestCase()
+void tst_Dotpick::initTestCase()
 {
     Application->Initialize();
     // An exception in a handler opens a modal error box, which would stop
     // the run; the box is closed and its text makes the test fail instead.
     m_errorBoxWatch.setInterval(100);
     connect(&m_errorBoxWatch, &QTimer::timeout, this, [this] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             m_errorBoxes.append(box->text());
             box->done(QMessageBox::Ok);
         }
@@ -173,7 +172,7 @@ void TestDotpick::initTestCase()
     m_errorBoxWatch.start();
 }
 
-void TestDotpick::init()
+void tst_Dotpick::init()
 {
     Application->CreateForm<TForm1>(Form1);
     QVERIFY(Form1);
@@ -182,7 +181,7 @@ void TestDotpick::init()
     QVERIFY(QTest::qWaitForWindowActive(Form1->widget()));
 }
 
-void TestDotpick::cleanup()
+void tst_Dotpick::cleanup()
 {
     delete Form1;
     Form1 = nullptr;
@@ -190,9 +189,9 @@ void TestDotpick::cleanup()
     QVERIFY2(errors.isEmpty(), qPrintable(u"error box: "_s + errors.join(u"; "_s)));
 }
 
-void TestDotpick::formAsDesigned()
+void tst_Dotpick::formAsDesigned()
 {
-    QWidget *window = Form1->widget();
+    QWidget* window = Form1->widget();
     QCOMPARE(Form1->Caption(), u"Завершение кода"_s);
     QCOMPARE(window->windowTitle(), u"Завершение кода"_s);
     QCOMPARE(Form1->Left(), 193);
@@ -211,7 +210,7 @@ void TestDotpick::formAsDesigned()
     QCOMPARE(QApplication::style()->name().toLower(), u"fusion"_s);
     QCOMPARE(QApplication::windowIcon().actualSize(QSize(32, 32)), QSize(32, 32));
 
-    TMemo *memo = Form1->Editor;
+    TMemo* memo = Form1->Editor;
     QVERIFY(memo);
     QCOMPARE(QRect(memo->Left(), memo->Top(), memo->Width(), memo->Height()), QRect(8, 8, 449, 185));
     QCOMPARE(memo->widget()->geometry(), QRect(8, 8, 449, 185));
@@ -223,9 +222,9 @@ void TestDotpick::formAsDesigned()
     QCOMPARE(QApplication::focusWidget(), memo->widget());
 }
 
-void TestDotpick::wordListCreatedHidden()
+void tst_Dotpick::wordListCreatedHidden()
 {
-    TListBox *wordList = Form1->WordList;
+    TListBox* wordList = Form1->WordList;
     QVERIFY(wordList);
     QVERIFY(!wordList->Visible());
     QVERIFY(!wordList->widget()->isVisible());
@@ -250,7 +249,7 @@ void TestDotpick::wordListCreatedHidden()
     QCOMPARE(wordList->Canvas()->TextHeight(u"W"_s), 13);
 }
 
-void TestDotpick::fullStopShowsList_data()
+void tst_Dotpick::fullStopShowsList_data()
 {
     QTest::addColumn<int>("newLines");
     QTest::addColumn<int>("line");
@@ -263,11 +262,10 @@ void TestDotpick::fullStopShowsList_data()
     QTest::newRow("at the right edge") << 0 << 2 << u"xyz"_s << true << false;
     QTest::newRow("fifth line") << 1 << 4 << QString() << false << false;
     QTest::newRow("sixth line") << 2 << 5 << QString() << false << true;
-    QTest::newRow("sixth line at the right edge")
-        << 2 << 5 << u"abcdefghijklmnopqrstuvwxyz012345"_s << true << true;
+    QTest::newRow("sixth line at the right edge") << 2 << 5 << u"abcdefghijklmnopqrstuvwxyz012345"_s << true << true;
 }
 
-void TestDotpick::fullStopShowsList()
+void tst_Dotpick::fullStopShowsList()
 {
     QFETCH(int, newLines);
     QFETCH(int, line);
@@ -300,7 +298,7 @@ void TestDotpick::fullStopShowsList()
     QCOMPARE(list()->geometry(), QRect(expected, QSize(200, 100)));
 }
 
-void TestDotpick::doubleClickAppendsName_data()
+void tst_Dotpick::doubleClickAppendsName_data()
 {
     QTest::addColumn<int>("line");
     QTest::addColumn<int>("column");
@@ -314,7 +312,7 @@ void TestDotpick::doubleClickAppendsName_data()
     QTest::newRow("caret at line start") << 1 << 0 << 2 << u".beginLeft"_s;
 }
 
-void TestDotpick::doubleClickAppendsName()
+void tst_Dotpick::doubleClickAppendsName()
 {
     QFETCH(int, line);
     QFETCH(int, column);
@@ -337,7 +335,7 @@ void TestDotpick::doubleClickAppendsName()
     QCOMPARE(caret.Y, line);
 }
 
-void TestDotpick::doubleClickWithoutSelection_data()
+void tst_Dotpick::doubleClickWithoutSelection_data()
 {
     QTest::addColumn<bool>("clearSelection");
 
@@ -345,7 +343,7 @@ void TestDotpick::doubleClickWithoutSelection_data()
     QTest::newRow("empty space below the items") << false;
 }
 
-void TestDotpick::doubleClickWithoutSelection()
+void tst_Dotpick::doubleClickWithoutSelection()
 {
     QFETCH(bool, clearSelection);
 
@@ -369,7 +367,7 @@ void TestDotpick::doubleClickWithoutSelection()
     QCOMPARE(QApplication::focusWidget(), editor());
 }
 
-void TestDotpick::wrappedLine_data()
+void tst_Dotpick::wrappedLine_data()
 {
     QTest::addColumn<int>("linesUp");
     QTest::addColumn<int>("caretLine");
@@ -379,7 +377,7 @@ void TestDotpick::wrappedLine_data()
 }
 
 // "begin" grows into a paragraph that wraps onto a second displayed line.
-void TestDotpick::wrappedLine()
+void tst_Dotpick::wrappedLine()
 {
     QFETCH(int, linesUp);
     QFETCH(int, caretLine);
@@ -402,12 +400,13 @@ void TestDotpick::wrappedLine()
     QStringList pieces = shown;
     pieces[caretLine] += u"Top"_s;
     const QString paragraph = pieces.at(1) + pieces.at(2);
-    QCOMPARE(editor()->toPlainText(), documentText({OriginalLines.at(0), paragraph, OriginalLines.at(2), OriginalLines.at(3)}));
+    QCOMPARE(editor()->toPlainText(),
+        documentText({OriginalLines.at(0), paragraph, OriginalLines.at(2), OriginalLines.at(3)}));
     QVERIFY(!list()->isVisible());
     QCOMPARE(QApplication::focusWidget(), editor());
 }
 
-void TestDotpick::editorKeyWhileListShown_data()
+void tst_Dotpick::editorKeyWhileListShown_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("hides");
@@ -427,7 +426,7 @@ void TestDotpick::editorKeyWhileListShown_data()
     QTest::newRow("Delete") << int(Qt::Key_Delete) << false << head + u".end;\n"_s;
 }
 
-void TestDotpick::editorKeyWhileListShown()
+void tst_Dotpick::editorKeyWhileListShown()
 {
     QFETCH(int, key);
     QFETCH(bool, hides);
@@ -448,7 +447,7 @@ void TestDotpick::editorKeyWhileListShown()
     QCOMPARE(QApplication::focusWidget(), editor());
 }
 
-void TestDotpick::fullStopWhileListShownMovesIt()
+void tst_Dotpick::fullStopWhileListShownMovesIt()
 {
     placeCaret(2, -1);
     typeFullStop();
@@ -468,7 +467,7 @@ void TestDotpick::fullStopWhileListShownMovesIt()
     QVERIFY(list()->pos() != first);
 }
 
-void TestDotpick::listStaysInPlaceWhenEditorScrolls()
+void tst_Dotpick::listStaysInPlaceWhenEditorScrolls()
 {
     typeKey(Qt::Key_End, Qt::ControlModifier);
     typeKey(Qt::Key_Return);
@@ -490,7 +489,7 @@ void TestDotpick::listStaysInPlaceWhenEditorScrolls()
 
 // The editor's text ends with a line break, so the caret can stand on an
 // empty line after the last one.
-void TestDotpick::nameAppendedToTheLastEmptyLine()
+void tst_Dotpick::nameAppendedToTheLastEmptyLine()
 {
     typeKey(Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(Form1->Editor->CaretPos(), (TPoint{0, 4}));
@@ -501,7 +500,7 @@ void TestDotpick::nameAppendedToTheLastEmptyLine()
     QCOMPARE(QApplication::focusWidget(), editor());
 }
 
-void TestDotpick::listKeys_data()
+void tst_Dotpick::listKeys_data()
 {
     QTest::addColumn<QList<int>>("keys");
     QTest::addColumn<int>("expectedIndex");
@@ -522,7 +521,7 @@ void TestDotpick::listKeys_data()
     QTest::newRow("Esc after End") << QList<int>{Qt::Key_End, Qt::Key_Escape} << 2;
 }
 
-void TestDotpick::listKeys()
+void tst_Dotpick::listKeys()
 {
     QFETCH(QList<int>, keys);
     QFETCH(int, expectedIndex);
@@ -542,14 +541,14 @@ void TestDotpick::listKeys()
     QVERIFY(Form1->widget()->isVisible());
 }
 
-void TestDotpick::accessibility()
+void tst_Dotpick::accessibility()
 {
-    QAccessibleInterface *memo = QAccessible::queryAccessibleInterface(editor());
+    QAccessibleInterface* memo = QAccessible::queryAccessibleInterface(editor());
     QVERIFY(memo);
     QCOMPARE(memo->role(), QAccessible::EditableText);
     QVERIFY(!memo->state().disabled);
     QCOMPARE(memo->rect(), QRect(editor()->mapToGlobal(QPoint(0, 0)), QSize(449, 185)));
-    QAccessibleTextInterface *text = memo->textInterface();
+    QAccessibleTextInterface* text = memo->textInterface();
     QVERIFY(text);
     QCOMPARE(text->text(0, text->characterCount()), documentText(OriginalLines));
 
@@ -560,19 +559,19 @@ void TestDotpick::accessibility()
     typed[2] += u'.';
     QCOMPARE(text->text(0, text->characterCount()), documentText(typed));
 
-    QAccessibleInterface *words = QAccessible::queryAccessibleInterface(list());
+    QAccessibleInterface* words = QAccessible::queryAccessibleInterface(list());
     QVERIFY(words);
     QCOMPARE(words->role(), QAccessible::List);
     QVERIFY(!words->state().invisible);
     QCOMPARE(words->childCount(), 3);
     const QStringList names = {u"Caption"_s, u"Top"_s, u"Left"_s};
     for (int i = 0; i < names.size(); ++i) {
-        QAccessibleInterface *item = words->child(i);
+        QAccessibleInterface* item = words->child(i);
         QVERIFY(item);
         QCOMPARE(item->text(QAccessible::Name), names.at(i));
         QCOMPARE(bool(item->state().selected), i == 1);
     }
 }
 
-QTEST_MAIN(TestDotpick)
+QTEST_MAIN(tst_Dotpick)
 #include "tst_dotpick.moc"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Exception.h"
-#include "TForm.h"
-#include "TListBox.h"
-#include "TMemo.h"
+#include "controls/TListBox.h"
+#include "controls/TMemo.h"
+#include "core/Exception.h"
+#include "forms/TForm.h"
 
 // Small forms that the platform tests build from descriptions of their own.
 

@@ -1,6 +1,6 @@
-#include "FormReader.h"
-#include "TApplication.h"
 #include "TestForms.h"
+#include "forms/FormReader.h"
+#include "forms/TApplication.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "FormReader.h"
-#include "TApplication.h"
 #include "TestForms.h"
+#include "forms/FormReader.h"
+#include "forms/TApplication.h"
 
 #include <QtTest>
 
@@ -14,8 +14,7 @@ QByteArray describe(const QString& memoProperties, const QString& formProperties
 {
     return uR"({"class": "TTestForm", "name": "Form1", "properties": {%2}, "children": [
         {"class": "TMemo", "name": "Memo1", "properties": {%1}},
-        {"class": "TListBox", "name": "List1"}]})"_s
-        .arg(memoProperties, formProperties)
+        {"class": "TListBox", "name": "List1"}]})"_s.arg(memoProperties, formProperties)
         .toUtf8();
 }
 
@@ -113,60 +112,68 @@ void tst_FormReader::brokenDescriptionNamesComponentAndSetting_data()
 
     QTest::newRow("unknown class") << uR"({"class": "TTestForm", "name": "Form1", "children": [
         {"class": "TMemmo", "name": "Memo1"}]})"_s.toUtf8()
-        << u"Error reading Memo1: class \"TMemmo\" not found"_s;
+                                   << u"Error reading Memo1: class \"TMemmo\" not found"_s;
     QTest::newRow("misspelt property") << describe(u"\"Fnt\": {}"_s)
-        << u"Error reading Memo1.Fnt: the property does not exist"_s;
+                                       << u"Error reading Memo1.Fnt: the property does not exist"_s;
     QTest::newRow("misspelt nested property") << describe(u"\"Font\": {\"Nme\": \"Arial\"}"_s)
-        << u"Error reading Memo1.Font.Nme: the property does not exist"_s;
-    QTest::newRow("QObject's own property") << describe(u"\"objectName\": \"x\""_s)
-        << u"Error reading Memo1.objectName: the property does not exist"_s;
+                                              << u"Error reading Memo1.Font.Nme: the property does not exist"_s;
+    QTest::newRow("QObject's own property")
+        << describe(u"\"objectName\": \"x\""_s) << u"Error reading Memo1.objectName: the property does not exist"_s;
     QTest::newRow("field of the form as a setting") << describe(QString(), u"\"Memo1\": \"Memo1\""_s)
-        << u"Error reading Form1.Memo1: the property does not exist"_s;
-    QTest::newRow("unknown identifier") << describe(u"\"ScrollBars\": \"ssDiagonal\""_s)
+                                                    << u"Error reading Form1.Memo1: the property does not exist"_s;
+    QTest::newRow("unknown identifier")
+        << describe(u"\"ScrollBars\": \"ssDiagonal\""_s)
         << u"Error reading Memo1.ScrollBars: ssDiagonal is not a value of TScrollStyle"_s;
-    QTest::newRow("unknown set member") << describe(QString(), u"\"BorderIcons\": [\"biSystemMenu\", \"biMaximise\"]"_s)
+    QTest::newRow("unknown set member")
+        << describe(QString(), u"\"BorderIcons\": [\"biSystemMenu\", \"biMaximise\"]"_s)
         << u"Error reading Form1.BorderIcons: biMaximise is not a value of TBorderIcons"_s;
-    QTest::newRow("set written as one identifier") << describe(QString(), u"\"BorderIcons\": \"biSystemMenu\""_s)
+    QTest::newRow("set written as one identifier")
+        << describe(QString(), u"\"BorderIcons\": \"biSystemMenu\""_s)
         << u"Error reading Form1.BorderIcons: the value is not a set of identifiers"_s;
     QTest::newRow("unknown handler") << describe(u"\"OnKeyPress\": \"MemoKeyPres\""_s)
-        << u"Error reading Memo1.OnKeyPress: TTestForm has no handler MemoKeyPres"_s;
-    QTest::newRow("handler of another event") << describe(u"\"OnKeyPress\": \"FormCreate\""_s)
+                                     << u"Error reading Memo1.OnKeyPress: TTestForm has no handler MemoKeyPres"_s;
+    QTest::newRow("handler of another event")
+        << describe(u"\"OnKeyPress\": \"FormCreate\""_s)
         << u"Error reading Memo1.OnKeyPress: the handler FormCreate(TObject*) does not take the parameters (TObject*,QChar&)"_s;
-    QTest::newRow("colour with a fraction") << describe(QString(), u"\"Color\": 2.5"_s)
-        << u"Error reading Form1.Color: the value is not a colour"_s;
+    QTest::newRow("colour with a fraction")
+        << describe(QString(), u"\"Color\": 2.5"_s) << u"Error reading Form1.Color: the value is not a colour"_s;
     QTest::newRow("integer as a string") << describe(u"\"Left\": \"8\""_s)
-        << u"Error reading Memo1.Left: the value is not an integer"_s;
-    QTest::newRow("integer with a fraction") << describe(u"\"Left\": 8.5"_s)
-        << u"Error reading Memo1.Left: the value is not an integer"_s;
+                                         << u"Error reading Memo1.Left: the value is not an integer"_s;
+    QTest::newRow("integer with a fraction")
+        << describe(u"\"Left\": 8.5"_s) << u"Error reading Memo1.Left: the value is not an integer"_s;
     QTest::newRow("boolean as a number") << describe(u"\"WantTabs\": 1"_s)
-        << u"Error reading Memo1.WantTabs: the value is not a boolean"_s;
-    QTest::newRow("string list as a string") << describe(u"\"Lines\": {\"Strings\": \"abc\"}"_s)
+                                         << u"Error reading Memo1.WantTabs: the value is not a boolean"_s;
+    QTest::newRow("string list as a string")
+        << describe(u"\"Lines\": {\"Strings\": \"abc\"}"_s)
         << u"Error reading Memo1.Lines.Strings: the value is not a list of strings"_s;
-    QTest::newRow("object written as a list") << describe(u"\"Lines\": [\"abc\"]"_s)
-        << u"Error reading Memo1.Lines: the value is not a set of settings"_s;
+    QTest::newRow("object written as a list")
+        << describe(u"\"Lines\": [\"abc\"]"_s) << u"Error reading Memo1.Lines: the value is not a set of settings"_s;
     QTest::newRow("component without a field") << uR"({"class": "TTestForm", "name": "Form1", "children": [
         {"class": "TMemo", "name": "Memo1"}, {"class": "TListBox", "name": "List1"},
         {"class": "TMemo", "name": "Memo9"}]})"_s.toUtf8()
-        << u"Error reading Memo9: TTestForm has no field Memo9"_s;
-    QTest::newRow("component of the wrong class") << uR"({"class": "TTestForm", "name": "Form1", "children": [
+                                               << u"Error reading Memo9: TTestForm has no field Memo9"_s;
+    QTest::newRow("component of the wrong class")
+        << uR"({"class": "TTestForm", "name": "Form1", "children": [
         {"class": "TListBox", "name": "Memo1"}]})"_s.toUtf8()
         << u"Error reading Memo1: the field Memo1 is of type TMemo*, which a TListBox does not fit"_s;
-    QTest::newRow("field left empty") << uR"({"class": "TTestForm", "name": "Form1", "children": [
+    QTest::newRow("field left empty")
+        << uR"({"class": "TTestForm", "name": "Form1", "children": [
         {"class": "TMemo", "name": "Memo1"}]})"_s.toUtf8()
         << u"Error reading Form1: no component of the description fills the field List1"_s;
     QTest::newRow("name taken") << uR"({"class": "TTestForm", "name": "Form1", "children": [
         {"class": "TMemo", "name": "Memo1"}, {"class": "TMemo", "name": "memo1"}]})"_s.toUtf8()
-        << u"Error reading memo1: A component named memo1 already exists"_s;
+                                << u"Error reading memo1: A component named memo1 already exists"_s;
     QTest::newRow("name not an identifier") << uR"({"class": "TTestForm", "name": "Form1", "children": [
         {"class": "TMemo", "name": "1Memo"}]})"_s.toUtf8()
-        << u"Error reading 1Memo: \"1Memo\" is not a valid component name"_s;
+                                            << u"Error reading 1Memo: \"1Memo\" is not a valid component name"_s;
     QTest::newRow("misspelt key of a node") << uR"({"class": "TTestForm", "name": "Form1", "children": [
         {"class": "TMemo", "name": "Memo1", "propertes": {}}]})"_s.toUtf8()
-        << u"Error reading Memo1: unknown key \"propertes\""_s;
-    QTest::newRow("description of another form") << uR"({"class": "TForm2", "name": "Form1"})"_s.toUtf8()
+                                            << u"Error reading Memo1: unknown key \"propertes\""_s;
+    QTest::newRow("description of another form")
+        << uR"({"class": "TForm2", "name": "Form1"})"_s.toUtf8()
         << u"Error reading Form1: the description is of class \"TForm2\", not TTestForm"_s;
     QTest::newRow("not JSON") << u"{\"class\": "_s.toUtf8()
-        << u"Error reading the description of TTestForm: unterminated object at offset 10"_s;
+                              << u"Error reading the description of TTestForm: unterminated object at offset 10"_s;
 }
 
 void tst_FormReader::brokenDescriptionNamesComponentAndSetting()

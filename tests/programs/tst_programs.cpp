@@ -21,23 +21,21 @@ constexpr int windowTimeoutMs = 10000;
 constexpr int exitTimeoutMs = 10000;
 constexpr int pollIntervalMs = 50;
 
-struct FreeDeleter
-{
-    void operator()(void *p) const { std::free(p); }
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
 };
 
 template <typename T>
 using Reply = std::unique_ptr<T, FreeDeleter>;
 
-struct Property
-{
+struct Property {
     xcb_atom_t type = XCB_ATOM_NONE;
     QByteArray value;
 
     bool exists() const { return type != XCB_ATOM_NONE; }
 };
 
-Property readProperty(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t name)
+Property readProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name)
 {
     // The length is in 32-bit units and the server trims it to what the property holds.
     const auto cookie = xcb_get_property(connection, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 24);
@@ -45,13 +43,13 @@ Property readProperty(xcb_connection_t *connection, xcb_window_t window, xcb_ato
     Property property;
     if (reply) {
         property.type = reply->type;
-        property.value = QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
-                                    xcb_get_property_value_length(reply.get()));
+        property.value = QByteArray(
+            static_cast<const char*>(xcb_get_property_value(reply.get())), xcb_get_property_value_length(reply.get()));
     }
     return property;
 }
 
-QList<quint32> cardinals(const Property &property)
+QList<quint32> cardinals(const Property& property)
 {
     QList<quint32> values(property.value.size() / int(sizeof(quint32)));
     std::memcpy(values.data(), property.value.constData(), values.size() * sizeof(quint32));
@@ -60,17 +58,17 @@ QList<quint32> cardinals(const Property &property)
 
 // Every entry under root with its size and modification time; the root itself
 // is included so that a file created and removed again still shows up.
-QMap<QString, QString> listing(const QString &root)
+QMap<QString, QString> listing(const QString& root)
 {
     QMap<QString, QString> entries;
-    const auto describe = [](const QFileInfo &info) {
+    const auto describe = [](const QFileInfo& info) {
         return QStringLiteral("%1 bytes, modified %2")
             .arg(info.size())
             .arg(info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
     };
     entries.insert(QStringLiteral("."), describe(QFileInfo(root)));
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(
+        root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo info = it.nextFileInfo();
         entries.insert(QDir(root).relativeFilePath(info.filePath()), describe(info));
@@ -78,8 +76,7 @@ QMap<QString, QString> listing(const QString &root)
     return entries;
 }
 
-QStringList differences(const QString &root, const QMap<QString, QString> &before,
-                        const QMap<QString, QString> &after)
+QStringList differences(const QString& root, const QMap<QString, QString>& before, const QMap<QString, QString>& after)
 {
     QStringList found;
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
@@ -98,19 +95,19 @@ QStringList differences(const QString &root, const QMap<QString, QString> &befor
 // Qt itself reports, once, that a bare X session lacks a runtime directory; a
 // user starting the program from such a session sees the same line, and the
 // program has no say in it.
-QString stderrWithoutQtNotices(const QByteArray &output)
+QString stderrWithoutQtNotices(const QByteArray& output)
 {
     QStringList kept;
-    for (const QString &line : QString::fromUtf8(output).split(u'\n')) {
-        if (!line.isEmpty() && !line.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '")))
+    for (const QString& line : QString::fromUtf8(output).split(u'\n')) {
+        if (!line.isEmpty()
+            && !line.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '")))
             kept << line;
     }
     return kept.join(u'\n');
 }
 
 // A program under test; whatever happens to the test, it does not outlive it.
-class RunningProgram : public QProcess
-{
+class RunningProgram : public QProcess {
 public:
     ~RunningProgram() override
     {
@@ -123,8 +120,7 @@ public:
 
 } // namespace
 
-class TestPrograms : public QObject
-{
+class tst_Programs : public QObject {
     Q_OBJECT
 
 private slots:
@@ -135,13 +131,13 @@ private slots:
     void programWithoutMainFormReportsAndFails();
 
 private:
-    xcb_atom_t atom(const char *name);
+    xcb_atom_t atom(const char* name);
     QList<xcb_window_t> mappedTopLevelsOf(qint64 pid);
-    void start(QProcess &process, const QString &path, const QString &home, const QString &work);
-    xcb_window_t waitForWindow(QProcess &process);
+    void start(QProcess& process, const QString& path, const QString& home, const QString& work);
+    xcb_window_t waitForWindow(QProcess& process);
     void requestClose(xcb_window_t window);
 
-    xcb_connection_t *m_connection = nullptr;
+    xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = XCB_WINDOW_NONE;
     xcb_atom_t m_utf8String = XCB_ATOM_NONE;
     xcb_atom_t m_netWmName = XCB_ATOM_NONE;
@@ -152,17 +148,17 @@ private:
     xcb_atom_t m_wmDeleteWindow = XCB_ATOM_NONE;
 };
 
-xcb_atom_t TestPrograms::atom(const char *name)
+xcb_atom_t tst_Programs::atom(const char* name)
 {
     const auto cookie = xcb_intern_atom(m_connection, 0, uint16_t(qstrlen(name)), name);
     const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection, cookie, nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-void TestPrograms::initTestCase()
+void tst_Programs::initTestCase()
 {
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"),
-             "DISPLAY is not set: run this test through ctest, which starts it under xvfb-run");
+        "DISPLAY is not set: run this test through ctest, which starts it under xvfb-run");
     int screenNumber = 0;
     m_connection = xcb_connect(nullptr, &screenNumber);
     QVERIFY2(!xcb_connection_has_error(m_connection), "cannot connect to the X server named by DISPLAY");
@@ -179,10 +175,10 @@ void TestPrograms::initTestCase()
     m_wmProtocols = atom("WM_PROTOCOLS");
     m_wmDeleteWindow = atom("WM_DELETE_WINDOW");
     QVERIFY(m_utf8String && m_netWmName && m_netWmIconName && m_netWmIcon && m_netWmPid && m_wmProtocols
-            && m_wmDeleteWindow);
+        && m_wmDeleteWindow);
 }
 
-void TestPrograms::cleanupTestCase()
+void tst_Programs::cleanupTestCase()
 {
     if (m_connection)
         xcb_disconnect(m_connection);
@@ -190,14 +186,14 @@ void TestPrograms::cleanupTestCase()
 
 // Without a window manager a program's top-level windows are children of the
 // root; _NET_WM_PID tells them apart from any other client's.
-QList<xcb_window_t> TestPrograms::mappedTopLevelsOf(qint64 pid)
+QList<xcb_window_t> tst_Programs::mappedTopLevelsOf(qint64 pid)
 {
     QList<xcb_window_t> found;
     const Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
     if (!tree)
         return found;
-    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
         const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
             m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr));
@@ -210,18 +206,18 @@ QList<xcb_window_t> TestPrograms::mappedTopLevelsOf(qint64 pid)
     return found;
 }
 
-void TestPrograms::program_data()
+void tst_Programs::program_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QSize>("clientSize");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("dotpick") << QStringLiteral(DOTPICK_PATH) << QStringLiteral("Завершение кода")
-                             << QSize(467, 200) << QStringLiteral("Dotpick");
+    QTest::newRow("dotpick") << QStringLiteral(DOTPICK_PATH) << QStringLiteral("Завершение кода") << QSize(467, 200)
+                             << QStringLiteral("Dotpick");
 }
 
-void TestPrograms::program()
+void tst_Programs::program()
 {
     QFETCH(QString, path);
     QFETCH(QString, caption);
@@ -236,11 +232,11 @@ void TestPrograms::program()
     QVERIFY(home.isValid() && work.isValid());
     const QDir homeDir(home.path());
     QVERIFY(homeDir.mkpath(QStringLiteral(".config")) && homeDir.mkpath(QStringLiteral(".cache"))
-            && homeDir.mkpath(QStringLiteral(".local/share")));
+        && homeDir.mkpath(QStringLiteral(".local/share")));
 
     const QStringList watched{executable.absolutePath(), work.path(), home.path()};
     QList<QMap<QString, QString>> before;
-    for (const QString &folder : watched)
+    for (const QString& folder : watched)
         before << listing(folder);
 
     RunningProgram process;
@@ -261,8 +257,8 @@ void TestPrograms::program()
         iconName = readProperty(m_connection, window, XCB_ATOM_WM_ICON_NAME);
     QVERIFY2(iconName.exists(), "neither _NET_WM_ICON_NAME nor WM_ICON_NAME is set");
     // STRING and escape-free COMPOUND_TEXT are both Latin-1.
-    const QString iconText = iconName.type == m_utf8String ? QString::fromUtf8(iconName.value)
-                                                           : QString::fromLatin1(iconName.value);
+    const QString iconText
+        = iconName.type == m_utf8String ? QString::fromUtf8(iconName.value) : QString::fromLatin1(iconName.value);
     QCOMPARE(iconText, title);
 
     const QList<QByteArray> wmClass = readProperty(m_connection, window, XCB_ATOM_WM_CLASS).value.split('\0');
@@ -284,7 +280,7 @@ void TestPrograms::program()
     QVERIFY2(icon.size() >= 2 + 32 * 32, "_NET_WM_ICON is shorter than its first image");
     const auto pixels = icon.mid(2, 32 * 32);
     QVERIFY2(std::any_of(pixels.cbegin(), pixels.cend(), [](quint32 argb) { return (argb >> 24) != 0; }),
-             "the icon is fully transparent");
+        "the icon is fully transparent");
 
     // A window manager only asks politely when the window says it will listen.
     const QList<quint32> protocols = cardinals(readProperty(m_connection, window, m_wmProtocols));
@@ -311,7 +307,7 @@ void TestPrograms::program()
 
 // Starts the program as a fresh user would, in the given home and working
 // folders.
-void TestPrograms::start(QProcess &process, const QString &path, const QString &home, const QString &work)
+void tst_Programs::start(QProcess& process, const QString& path, const QString& home, const QString& work)
 {
     // A fresh user's session: nothing is inherited from whoever runs the test
     // except what reaching the X server and finding tools takes. A UTF-8
@@ -319,9 +315,8 @@ void TestPrograms::start(QProcess &process, const QString &path, const QString &
     const QProcessEnvironment inherited = QProcessEnvironment::systemEnvironment();
     QProcessEnvironment environment;
     // The sanitizers' settings pass through too, for the sanitized build.
-    for (const QString &name : {QStringLiteral("DISPLAY"), QStringLiteral("XAUTHORITY"), QStringLiteral("PATH"),
-                                QStringLiteral("ASAN_OPTIONS"), QStringLiteral("LSAN_OPTIONS"),
-                                QStringLiteral("UBSAN_OPTIONS")}) {
+    for (const QString& name : {QStringLiteral("DISPLAY"), QStringLiteral("XAUTHORITY"), QStringLiteral("PATH"),
+             QStringLiteral("ASAN_OPTIONS"), QStringLiteral("LSAN_OPTIONS"), QStringLiteral("UBSAN_OPTIONS")}) {
         if (inherited.contains(name))
             environment.insert(name, inherited.value(name));
     }
@@ -340,17 +335,19 @@ void TestPrograms::start(QProcess &process, const QString &path, const QString &
 
 // The one top-level window the program maps, once it is up; fails the test
 // and returns none when the program exits first or shows no single window.
-xcb_window_t TestPrograms::waitForWindow(QProcess &process)
+xcb_window_t tst_Programs::waitForWindow(QProcess& process)
 {
     QList<xcb_window_t> windows;
     const QDeadlineTimer mapDeadline(windowTimeoutMs);
     while (windows.isEmpty() && !mapDeadline.hasExpired()) {
         // Waiting on the process also drains its output and notices an early exit.
         if (process.waitForFinished(pollIntervalMs)) {
-            QTest::qFail(qPrintable(QStringLiteral("the program exited (status %1, code %2) before showing a window; stderr:\n%3")
-                                 .arg(process.exitStatus())
-                                 .arg(process.exitCode())
-                                 .arg(QString::fromUtf8(process.readAllStandardError()))), __FILE__, __LINE__);
+            QTest::qFail(qPrintable(QStringLiteral(
+                             "the program exited (status %1, code %2) before showing a window; stderr:\n%3")
+                                        .arg(process.exitStatus())
+                                        .arg(process.exitCode())
+                                        .arg(QString::fromUtf8(process.readAllStandardError()))),
+                __FILE__, __LINE__);
             return XCB_WINDOW_NONE;
         }
         windows = mappedTopLevelsOf(process.processId());
@@ -358,15 +355,14 @@ xcb_window_t TestPrograms::waitForWindow(QProcess &process)
     if (windows.size() != 1) {
         QTest::qFail(windows.isEmpty() ? "no top-level window of the program was mapped in time"
                                        : "the program mapped more than one top-level window",
-                     __FILE__, __LINE__);
+            __FILE__, __LINE__);
         return XCB_WINDOW_NONE;
     }
     return windows.first();
-
 }
 
 // Asks the window to close, the way a window manager does.
-void TestPrograms::requestClose(xcb_window_t window)
+void tst_Programs::requestClose(xcb_window_t window)
 {
     xcb_client_message_event_t close{};
     close.response_type = XCB_CLIENT_MESSAGE;
@@ -375,15 +371,14 @@ void TestPrograms::requestClose(xcb_window_t window)
     close.type = m_wmProtocols;
     close.data.data32[0] = m_wmDeleteWindow;
     close.data.data32[1] = XCB_CURRENT_TIME;
-    const Reply<xcb_generic_error_t> sendError(xcb_request_check(
-        m_connection, xcb_send_event_checked(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                                             reinterpret_cast<const char *>(&close))));
+    const Reply<xcb_generic_error_t> sendError(xcb_request_check(m_connection,
+        xcb_send_event_checked(
+            m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close))));
     if (sendError)
         QTest::qFail("the X server refused the close request", __FILE__, __LINE__);
-
 }
 
-void TestPrograms::programWithoutMainFormReportsAndFails()
+void tst_Programs::programWithoutMainFormReportsAndFails()
 {
     QTemporaryDir home;
     QTemporaryDir work;
@@ -405,5 +400,5 @@ void TestPrograms::programWithoutMainFormReportsAndFails()
     QVERIFY(process.exitCode() != 0);
 }
 
-QTEST_GUILESS_MAIN(TestPrograms)
+QTEST_GUILESS_MAIN(tst_Programs)
 #include "tst_programs.moc"

@@ -5,8 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestMkicon : public QObject
-{
+class tst_Mkicon : public QObject {
     Q_OBJECT
 
 private slots:
@@ -18,18 +17,17 @@ private slots:
     void rejectsBadArguments();
 
 private:
-    struct Run
-    {
+    struct Run {
         int exitCode = -1;
         QByteArray errors;
     };
-    static Run mkicon(const QStringList &arguments);
-    static QByteArray readAll(const QString &path);
+    static Run mkicon(const QStringList& arguments);
+    static QByteArray readAll(const QString& path);
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-TestMkicon::Run TestMkicon::mkicon(const QStringList &arguments)
+tst_Mkicon::Run tst_Mkicon::mkicon(const QStringList& arguments)
 {
     QProcess process;
     process.start(QStringLiteral(MKICON_PATH), arguments);
@@ -40,19 +38,19 @@ TestMkicon::Run TestMkicon::mkicon(const QStringList &arguments)
     return run;
 }
 
-QByteArray TestMkicon::readAll(const QString &path)
+QByteArray tst_Mkicon::readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void TestMkicon::init()
+void tst_Mkicon::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
 
-void TestMkicon::drawsIcon_data()
+void tst_Mkicon::drawsIcon_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<bool>("trueColour");
@@ -64,7 +62,7 @@ void TestMkicon::drawsIcon_data()
     QTest::newRow("dropfield") << "dropfield" << false;
 }
 
-void TestMkicon::drawsIcon()
+void tst_Mkicon::drawsIcon()
 {
     QFETCH(QString, program);
     QFETCH(bool, trueColour);
@@ -108,22 +106,22 @@ void TestMkicon::drawsIcon()
     }
 }
 
-void TestMkicon::iconsDiffer()
+void tst_Mkicon::iconsDiffer()
 {
     const QStringList programs = {"dotpick", "panview", "colshow", "pwdform", "overlabel", "dropfield"};
     QSet<QByteArray> pictures;
-    for (const QString &program : programs) {
+    for (const QString& program : programs) {
         const QString path = m_dir->filePath(program + QStringLiteral(".png"));
         QCOMPARE(mkicon({program, path}).exitCode, 0);
         const QImage icon(path);
         QVERIFY(!icon.isNull());
         const QImage pixels = icon.convertToFormat(QImage::Format_ARGB32);
-        pictures.insert(QByteArray(reinterpret_cast<const char *>(pixels.constBits()), pixels.sizeInBytes()));
+        pictures.insert(QByteArray(reinterpret_cast<const char*>(pixels.constBits()), pixels.sizeInBytes()));
     }
     QCOMPARE(pictures.size(), programs.size());
 }
 
-void TestMkicon::rejectsBadArguments_data()
+void tst_Mkicon::rejectsBadArguments_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("unknown program") << QStringList{"notepad", "icon.png"};
@@ -132,7 +130,7 @@ void TestMkicon::rejectsBadArguments_data()
     QTest::newRow("no output") << QStringList{"dotpick"};
 }
 
-void TestMkicon::rejectsBadArguments()
+void tst_Mkicon::rejectsBadArguments()
 {
     QFETCH(QStringList, arguments);
     if (arguments.size() == 2)
@@ -145,5 +143,5 @@ void TestMkicon::rejectsBadArguments()
         QVERIFY(!QFile::exists(arguments.last()));
 }
 
-QTEST_GUILESS_MAIN(TestMkicon)
+QTEST_GUILESS_MAIN(tst_Mkicon)
 #include "tst_mkicon.moc"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TApplication.h"
-#include "TForm.h"
+#include "forms/TApplication.h"
+#include "forms/TForm.h"
 
 // A program whose form description names a handler its form lacks, so that
 // no main form can be built.

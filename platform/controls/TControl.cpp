@@ -1,0 +1,203 @@
+#include "controls/TControl.h"
+
+#include "controls/TWidget.h"
+#include "controls/TWinControl.h"
+#include "core/Exception.h"
+#include "forms/TForm.h"
+#include "graphics/Colors.h"
+
+#include <QAbstractScrollArea>
+#include <QMouseEvent>
+#include <QWidget>
+
+TControl::TControl(TComponent* AOwner, QWidget* widget)
+    : TComponent(AOwner)
+    , m_widget(widget)
+    , m_font(new TFont(this))
+{
+    if (auto* base = dynamic_cast<TWidgetBase*>(widget))
+        base->setControl(this);
+    // A click belongs to the control it lands on; Qt would otherwise pass
+    // one the widget leaves unused on to the parent control.
+    m_widget->setAttribute(Qt::WA_NoMousePropagation);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
+        area->viewport()->setAttribute(Qt::WA_NoMousePropagation);
+    m_widget->hide();
+    m_bounds = QRect(0, 0, m_widget->width(), m_widget->height());
+    connect(m_font, &TFont::changed, this, [this] {
+        if (!m_inheriting)
+            m_parentFont = false;
+        applyFont();
+        if (auto* self = qobject_cast<TWinControl*>(this))
+            self->propagateToChildren();
+    });
+    applyFont();
+}
+
+TControl::~TControl()
+{
+    if (m_parent)
+        m_parent->removeControl(this);
+    if (auto* base = dynamic_cast<TWidgetBase*>(m_widget.data()))
+        base->setControl(nullptr);
+    delete m_widget;
+}
+
+void TControl::SetParent(TWinControl* parent)
+{
+    if (parent == m_parent)
+        return;
+    for (TWinControl* p = parent; p; p = p->Parent()) {
+        if (p == this)
+            throw EInvalidOperation(QStringLiteral("A control cannot be its own parent"));
+    }
+    if (m_parent)
+        m_parent->removeControl(this);
+    m_parent = parent;
+    m_widget->setParent(parent ? parent->clientWidget() : nullptr);
+    if (parent)
+        parent->insertControl(this);
+    inheritFromParent();
+    applyBounds();
+    applyVisibility();
+}
+
+TForm* TControl::form() const
+{
+    const TControl* control = this;
+    while (control->m_parent)
+        control = control->m_parent;
+    return qobject_cast<TForm*>(const_cast<TControl*>(control));
+}
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    const QRect bounds(left, top, std::max(0, width), std::max(0, height));
+    if (bounds == m_bounds)
+        return;
+    m_bounds = bounds;
+    applyBounds();
+}
+
+void TControl::applyBounds()
+{
+    m_widget->setGeometry(m_bounds);
+}
+
+void TControl::SetEnabled(bool value)
+{
+    m_enabled = value;
+    m_widget->setEnabled(value);
+}
+
+void TControl::SetVisible(bool value)
+{
+    m_visible = value;
+    // While a form is read, nothing shows before the whole form exists.
+    if (!Loading())
+        applyVisibility();
+}
+
+void TControl::Loaded()
+{
+    TComponent::Loaded();
+    applyVisibility();
+}
+
+void TControl::applyVisibility()
+{
+    m_widget->setVisible(m_visible && m_parent);
+}
+
+void TControl::SetColor(TColor value)
+{
+    m_color = value;
+    if (!m_inheriting)
+        m_parentColor = false;
+    applyColor();
+    if (auto* self = qobject_cast<TWinControl*>(this))
+        self->propagateToChildren();
+}
+
+void TControl::SetParentColor(bool value)
+{
+    m_parentColor = value;
+    if (value)
+        inheritFromParent();
+}
+
+void TControl::SetParentFont(bool value)
+{
+    m_parentFont = value;
+    if (value)
+        inheritFromParent();
+}
+
+void TControl::initColor(TColor color, bool parentColor)
+{
+    m_color = color;
+    m_parentColor = parentColor;
+    applyColor();
+}
+
+void TControl::inheritFromParent()
+{
+    if (!m_parent)
+        return;
+    m_inheriting = true;
+    if (m_parentFont)
+        m_font->Assign(*m_parent->Font());
+    if (m_parentColor && m_color != m_parent->Color())
+        SetColor(m_parent->Color());
+    m_inheriting = false;
+}
+
+void TControl::applyFont()
+{
+    m_widget->setFont(m_font->ToQFont());
+    QPalette palette = m_widget->palette();
+    const QColor color = ColorToQColor(m_font->Color());
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Active, role, color), palette.setColor(QPalette::Inactive, role, color);
+    m_widget->setPalette(palette);
+}
+
+void TControl::applyColor()
+{
+    QPalette palette = m_widget->palette();
+    palette.setColor(colorRole(), ColorToQColor(m_color));
+    m_widget->setPalette(palette);
+}
+
+void TControl::updateAccessibleName()
+{
+    m_widget->setAccessibleName(accessibleName());
+}
+
+void TControl::nameChanged()
+{
+    updateAccessibleName();
+}
+
+void TControl::DblClick()
+{
+    m_onDblClick(this);
+}
+
+bool TControl::beforeEvent(QWidget* receiver, QEvent* event)
+{
+    // Qt drops a disabled widget's mouse input only after this point.
+    if (event->type() == QEvent::MouseButtonDblClick && receiver->isEnabled()
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        DblClick();
+    return false;
+}
+
+void TControl::afterEvent(QWidget* receiver, QEvent* event)
+{
+    // A control stays where it was placed: when its parent scrolls its
+    // contents, Qt moves the child widgets along, and they move back.
+    if (event->type() == QEvent::Move && receiver == m_widget && !m_widget->isWindow()
+        && m_widget->pos() != m_bounds.topLeft())
+        applyBounds();
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "core/TComponent.h"
+#include "core/TEvent.h"
+#include "core/Types.h"
+#include "graphics/TFont.h"
+
+#include <QPalette>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+class QEvent;
+class TForm;
+class TWinControl;
+
+// A visible component shown by one Qt widget. What every control shares
+// lives here: position and size in its parent's client coordinates,
+// visibility, enabling, font and colour with their inheritance from the
+// parent, and double-click notifications.
+//
+// The parent is the control the widget is drawn inside and clipped by; it
+// is independent of the owner that frees the control. A control without a
+// parent is never shown.
+class TControl : public TComponent {
+    Q_OBJECT
+    Q_PROPERTY(int Left READ Left WRITE SetLeft)
+    Q_PROPERTY(int Top READ Top WRITE SetTop)
+    Q_PROPERTY(int Width READ Width WRITE SetWidth)
+    Q_PROPERTY(int Height READ Height WRITE SetHeight)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+    Q_PROPERTY(Platform::TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
+    Q_PROPERTY(TFont* Font READ Font)
+    Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
+    Q_PROPERTY(TNotifyEvent OnDblClick READ OnDblClick WRITE SetOnDblClick)
+public:
+    ~TControl() override;
+
+    TWinControl* Parent() const { return m_parent; }
+    virtual void SetParent(TWinControl* parent);
+
+    int Left() const { return m_bounds.x(); }
+    void SetLeft(int value) { SetBounds(value, Top(), Width(), Height()); }
+    int Top() const { return m_bounds.y(); }
+    void SetTop(int value) { SetBounds(Left(), value, Width(), Height()); }
+    int Width() const { return m_bounds.width(); }
+    void SetWidth(int value) { SetBounds(Left(), Top(), value, Height()); }
+    int Height() const { return m_bounds.height(); }
+    void SetHeight(int value) { SetBounds(Left(), Top(), Width(), value); }
+    void SetBounds(int left, int top, int width, int height);
+
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool value);
+    bool Visible() const { return m_visible; }
+    virtual void SetVisible(bool value);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+
+    TColor Color() const { return m_color; }
+    void SetColor(TColor value);
+    bool ParentColor() const { return m_parentColor; }
+    void SetParentColor(bool value);
+    TFont* Font() const { return m_font; }
+    bool ParentFont() const { return m_parentFont; }
+    void SetParentFont(bool value);
+
+    TNotifyEvent OnDblClick() const { return m_onDblClick; }
+    void SetOnDblClick(const TNotifyEvent& value) { m_onDblClick = value; }
+
+    void Loaded() override;
+
+    // The Qt widget that shows this control.
+    QWidget* widget() const { return m_widget; }
+    // The form this control lies on, or null while it has no parent chain
+    // up to one.
+    TForm* form() const;
+
+    // Called for every event of the control's widget (or viewport) before and
+    // after Qt handles it; returning true from beforeEvent swallows it.
+    virtual bool beforeEvent(QWidget* receiver, QEvent* event);
+    virtual void afterEvent(QWidget* receiver, QEvent* event);
+
+protected:
+    // `widget` is the control's widget, made by the subclass; the control
+    // owns it from here on and destroys it with itself.
+    TControl(TComponent* AOwner, QWidget* widget);
+
+    virtual void DblClick();
+
+    // Moves the widget to the control's bounds; a form maps its outer size
+    // to a client size here.
+    virtual void applyBounds();
+    // Shows or hides the widget as Visible and the parent allow.
+    virtual void applyVisibility();
+    // The palette role that Color paints.
+    virtual QPalette::ColorRole colorRole() const { return QPalette::Window; }
+    // The name assistive technology reads for the control.
+    virtual QString accessibleName() const { return Name(); }
+    void updateAccessibleName();
+    void nameChanged() override;
+
+    // Sets the colour a class starts with, as its constructor wants it.
+    void initColor(TColor color, bool parentColor);
+
+    // Takes the parent's font and colour where this control inherits them.
+    void inheritFromParent();
+
+    QRect m_bounds;
+
+private:
+    void applyFont();
+    void applyColor();
+
+    QPointer<QWidget> m_widget;
+    TWinControl* m_parent = nullptr;
+    TFont* m_font;
+    TColor m_color = clBtnFace;
+    bool m_parentColor = true;
+    bool m_parentFont = true;
+    bool m_inheriting = false;
+    bool m_enabled = true;
+    bool m_visible = true;
+    TNotifyEvent m_onDblClick;
+
+    friend class TWinControl;
+};

@@ -1,0 +1,47 @@
+#include "controls/TListBox.h"
+
+#include "controls/TItemStrings.h"
+#include "controls/TWidget.h"
+
+#include <QListWidget>
+
+TListBox::TListBox(TComponent* AOwner)
+    : TWinControl(AOwner, new TScrollWidget<QListWidget>)
+    , m_items(new TItemStrings(list()->model(), this))
+    , m_canvas(new TCanvas(this))
+{
+    initColor(clWindow, false);
+    SetTabStop(true);
+    QListWidget* l = list();
+    l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    l->setSelectionMode(QAbstractItemView::SingleSelection);
+    l->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    l->setUniformItemSizes(true);
+    SetBounds(0, 0, 121, 97);
+}
+
+QListWidget* TListBox::list() const
+{
+    return static_cast<QListWidget*>(widget());
+}
+
+QWidget* TListBox::clientWidget() const
+{
+    return list()->viewport();
+}
+
+int TListBox::ItemIndex() const
+{
+    const QListWidgetItem* current = list()->currentItem();
+    return current && current->isSelected() ? list()->currentRow() : -1;
+}
+
+void TListBox::SetItemIndex(int value)
+{
+    if (value >= 0 && value < list()->count()) {
+        list()->setCurrentRow(value, QItemSelectionModel::ClearAndSelect);
+    } else {
+        list()->clearSelection();
+        list()->setCurrentRow(-1);
+    }
+}

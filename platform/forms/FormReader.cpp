@@ -1,0 +1,391 @@
+#include "forms/FormReader.h"
+
+#include "core/Exception.h"
+#include "core/TEvent.h"
+#include "forms/TForm.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaProperty>
+#include <QSet>
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class Reader {
+public:
+    explicit Reader(TForm* root)
+        : m_root(root)
+    {
+    }
+
+    void read(const QJsonObject& node);
+
+private:
+    struct Reference {
+        QObject* object;
+        QMetaProperty property;
+        QString name;
+        QString path;
+    };
+
+    [[noreturn]] static void fail(const QString& path, const QString& what)
+    {
+        throw EReadError(u"Error reading %1: %2"_s.arg(path, what));
+    }
+    [[noreturn]] static void wrongType(const QString& path, const char* expected)
+    {
+        fail(path, u"the value is not %1"_s.arg(QLatin1StringView(expected)));
+    }
+
+    static void checkNodeKeys(const QJsonObject& node, const QString& path);
+    void readChildren(const QJsonObject& node, TComponent* parent, const QString& parentPath);
+    void readChild(const QJsonValue& value, TComponent* parent, const QString& parentPath);
+    void bindField(TComponent* component, const QString& path);
+    void applySettings(QObject* object, const QJsonValue& settings, const QString& path,
+        int propertyLimit = std::numeric_limits<int>::max());
+    void applySetting(QObject* object, const QMetaProperty& property, const QJsonValue& value, const QString& path);
+    void bindEvent(QObject* object, const QMetaProperty& property, const Platform::EventType& event,
+        const QJsonValue& value, const QString& path);
+    static QVariant enumValue(const QMetaProperty& property, const QJsonValue& value, const QString& path);
+    static QVariant plainValue(const QMetaProperty& property, const QJsonValue& value, const QString& path);
+    void resolveReferences();
+    void checkFields();
+
+    TForm* m_root;
+    QList<TComponent*> m_created;
+    QList<Reference> m_references;
+    QSet<QString> m_boundFields;
+};
+
+void Reader::checkNodeKeys(const QJsonObject& node, const QString& path)
+{
+    static const QSet<QString> known = {u"class"_s, u"name"_s, u"properties"_s, u"children"_s};
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        if (!known.contains(it.key()))
+            fail(path, u"unknown key \"%1\""_s.arg(it.key()));
+    }
+}
+
+void Reader::read(const QJsonObject& node)
+{
+    const QString className = node.value(u"class"_s).toString();
+    const QString name = node.value(u"name"_s).toString();
+    const QString path = name.isEmpty() ? className : name;
+    checkNodeKeys(node, path);
+    if (className != QLatin1StringView(m_root->metaObject()->className()))
+        fail(path, u"the description is of class \"%1\", not %2"_s.arg(className, m_root->metaObject()->className()));
+    try {
+        m_root->SetName(name);
+    } catch (const Exception& error) {
+        fail(path, error.Message());
+    }
+    m_root->BeginLoading();
+    // Only the layer's own properties are settings of the form; those its
+    // class adds are the fields that components bind to.
+    applySettings(m_root, node.value(u"properties"_s), path, TForm::staticMetaObject.propertyCount());
+    readChildren(node, m_root, path);
+    resolveReferences();
+    checkFields();
+    for (TComponent* component : std::as_const(m_created))
+        component->Loaded();
+    m_root->Loaded();
+}
+
+void Reader::readChildren(const QJsonObject& node, TComponent* parent, const QString& parentPath)
+{
+    const QJsonValue children = node.value(u"children"_s);
+    if (children.isUndefined())
+        return;
+    if (!children.isArray())
+        fail(parentPath, u"\"children\" is not a list of components"_s);
+    for (const QJsonValue& child : children.toArray())
+        readChild(child, parent, parentPath);
+}
+
+void Reader::readChild(const QJsonValue& value, TComponent* parent, const QString& parentPath)
+{
+    if (!value.isObject())
+        fail(parentPath, u"a child is not a component"_s);
+    const QJsonObject node = value.toObject();
+    const QString className = node.value(u"class"_s).toString();
+    const QString name = node.value(u"name"_s).toString();
+    const QString path = name.isEmpty() ? parentPath + u'.' + className : name;
+    checkNodeKeys(node, path);
+    if (name.isEmpty())
+        fail(path, u"the component has no name"_s);
+
+    const QMetaObject* metaObject = FindComponentClass(className);
+    if (!metaObject)
+        fail(path, u"class \"%1\" not found"_s.arg(className));
+    auto* component = qobject_cast<TComponent*>(metaObject->newInstance(Q_ARG(TComponent*, m_root)));
+    if (!component)
+        fail(path, u"class %1 cannot be created"_s.arg(className));
+    m_created.append(component);
+    component->BeginLoading();
+    try {
+        component->SetName(name);
+    } catch (const Exception& error) {
+        fail(path, error.Message());
+    }
+    if (auto* control = qobject_cast<TControl*>(component)) {
+        auto* container = qobject_cast<TWinControl*>(parent);
+        if (!container)
+            fail(path, u"%1 cannot hold controls"_s.arg(parent->Name()));
+        control->SetParent(container);
+    }
+    bindField(component, path);
+    applySettings(component, node.value(u"properties"_s), path);
+    readChildren(node, component, path);
+}
+
+void Reader::bindField(TComponent* component, const QString& path)
+{
+    const QMetaObject* formClass = m_root->metaObject();
+    const int index = formClass->indexOfProperty(component->Name().toUtf8().constData());
+    if (index < TForm::staticMetaObject.propertyCount())
+        fail(path, u"%1 has no field %2"_s.arg(formClass->className(), component->Name()));
+    const QMetaProperty field = formClass->property(index);
+    const QMetaObject* fieldClass = field.metaType().metaObject();
+    if (!(field.metaType().flags() & QMetaType::PointerToQObject) || !fieldClass
+        || !component->metaObject()->inherits(fieldClass))
+        fail(path,
+            u"the field %1 is of type %2, which a %3 does not fit"_s.arg(
+                component->Name(), field.typeName(), component->metaObject()->className()));
+    QObject* object = component;
+    field.write(m_root, QVariant(field.metaType(), &object));
+    m_boundFields.insert(component->Name());
+}
+
+void Reader::checkFields()
+{
+    const QMetaObject* formClass = m_root->metaObject();
+    for (int i = TForm::staticMetaObject.propertyCount(); i < formClass->propertyCount(); ++i) {
+        const QMetaProperty field = formClass->property(i);
+        const QMetaObject* fieldClass = field.metaType().metaObject();
+        if (fieldClass && fieldClass->inherits(&TComponent::staticMetaObject)
+            && !m_boundFields.contains(QLatin1StringView(field.name())))
+            fail(m_root->Name(), u"no component of the description fills the field %1"_s.arg(field.name()));
+    }
+}
+
+// Settings may name the properties from QObject's own up to propertyLimit.
+void Reader::applySettings(QObject* object, const QJsonValue& settings, const QString& path, int propertyLimit)
+{
+    if (settings.isUndefined())
+        return;
+    if (!settings.isObject())
+        fail(path, u"\"properties\" is not a set of settings"_s);
+    const QJsonObject values = settings.toObject();
+    const QMetaObject* metaObject = object->metaObject();
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const int index = metaObject->indexOfProperty(it.key().toUtf8().constData());
+        if (index < QObject::staticMetaObject.propertyCount() || index >= propertyLimit)
+            fail(path + u'.' + it.key(), u"the property does not exist"_s);
+    }
+    // Settings are applied in the order the classes declare them, base
+    // classes first, so that a description means the same whatever order
+    // its keys are written in.
+    const int end = std::min(propertyLimit, metaObject->propertyCount());
+    for (int i = QObject::staticMetaObject.propertyCount(); i < end; ++i) {
+        const QMetaProperty property = metaObject->property(i);
+        const auto it = values.constFind(QLatin1StringView(property.name()));
+        if (it != values.constEnd())
+            applySetting(object, property, *it, path + u'.' + QLatin1StringView(property.name()));
+    }
+}
+
+void Reader::applySetting(QObject* object, const QMetaProperty& property, const QJsonValue& value, const QString& path)
+{
+    const QMetaType type = property.metaType();
+    if (type.flags() & QMetaType::PointerToQObject) {
+        // A component is named and bound once every component exists; any
+        // other object (a font, a list of lines) is filled in place.
+        if (type.metaObject()->inherits(&TComponent::staticMetaObject)) {
+            if (!value.isString())
+                wrongType(path, "a component's name");
+            m_references.append({object, property, value.toString(), path});
+            return;
+        }
+        auto* target = qobject_cast<TPersistent*>(property.read(object).value<QObject*>());
+        if (!target)
+            fail(path, u"the property has no settings of its own"_s);
+        if (!value.isObject())
+            wrongType(path, "a set of settings");
+        applySettings(target, value, path);
+        return;
+    }
+    if (!property.isWritable())
+        fail(path, u"the property is read-only"_s);
+
+    QVariant variant;
+    if (const Platform::EventType* event = Platform::FindEventType(type)) {
+        bindEvent(object, property, *event, value, path);
+        return;
+    }
+    if (property.isEnumType())
+        variant = enumValue(property, value, path);
+    else
+        variant = plainValue(property, value, path);
+    try {
+        if (!property.write(object, variant))
+            fail(path, u"the value cannot be set"_s);
+    } catch (const EReadError&) {
+        throw;
+    } catch (const Exception& error) {
+        fail(path, error.Message());
+    }
+}
+
+void Reader::bindEvent(QObject* object, const QMetaProperty& property, const Platform::EventType& event,
+    const QJsonValue& value, const QString& path)
+{
+    if (!value.isString())
+        wrongType(path, "a handler's name");
+    const QString name = value.toString();
+    const QMetaObject* formClass = m_root->metaObject();
+    QMetaMethod handler;
+    for (int i = 0; i < formClass->methodCount(); ++i) {
+        const QMetaMethod method = formClass->method(i);
+        if (method.methodType() != QMetaMethod::Signal && method.name() == name.toUtf8()) {
+            handler = method;
+            break;
+        }
+    }
+    if (!handler.isValid())
+        fail(path, u"%1 has no handler %2"_s.arg(formClass->className(), name));
+    const QByteArray expected = QMetaObject::normalizedSignature((name.toUtf8() + event.parameters).constData());
+    if (handler.methodSignature() != expected)
+        fail(path,
+            u"the handler %1 does not take the parameters %2"_s.arg(
+                QString::fromUtf8(handler.methodSignature()), QLatin1StringView(event.parameters)));
+    property.write(object, event.bind(m_root, handler));
+}
+
+QVariant Reader::enumValue(const QMetaProperty& property, const QJsonValue& value, const QString& path)
+{
+    const QMetaEnum enumerator = property.enumerator();
+    int result = 0;
+    if (enumerator.isFlag()) {
+        if (!value.isArray())
+            wrongType(path, "a set of identifiers");
+        for (const QJsonValue& item : value.toArray()) {
+            bool ok = false;
+            const int bit = item.isString() ? enumerator.keyToValue(item.toString().toUtf8().constData(), &ok) : 0;
+            if (!ok)
+                fail(path, u"%1 is not a value of %2"_s.arg(item.toVariant().toString(), enumerator.name()));
+            result |= bit;
+        }
+    } else if (property.metaType() == QMetaType::fromType<TColor>() && value.isDouble()) {
+        // A colour is also stored as its number, 0x00BBGGRR.
+        const double number = value.toDouble();
+        if (number != std::trunc(number) || number < std::numeric_limits<int>::min()
+            || number > std::numeric_limits<quint32>::max())
+            wrongType(path, "a colour");
+        result = int(quint32(qint64(number)));
+    } else {
+        if (!value.isString())
+            wrongType(path, "an identifier");
+        bool ok = false;
+        result = enumerator.keyToValue(value.toString().toUtf8().constData(), &ok);
+        if (!ok)
+            fail(path, u"%1 is not a value of %2"_s.arg(value.toString(), enumerator.name()));
+    }
+    // Enumerations and sets are stored as an int; building the variant from
+    // that int gives it the property's own type.
+    Q_ASSERT(property.metaType().sizeOf() == sizeof(int));
+    return QVariant(property.metaType(), &result);
+}
+
+QVariant Reader::plainValue(const QMetaProperty& property, const QJsonValue& value, const QString& path)
+{
+    switch (property.metaType().id()) {
+    case QMetaType::Int: {
+        const double number = value.toDouble(std::numeric_limits<double>::quiet_NaN());
+        if (!value.isDouble() || number != std::trunc(number) || number < std::numeric_limits<int>::min()
+            || number > std::numeric_limits<int>::max())
+            wrongType(path, "an integer");
+        return QVariant(int(number));
+    }
+    case QMetaType::Bool:
+        if (!value.isBool())
+            wrongType(path, "a boolean");
+        return QVariant(value.toBool());
+    case QMetaType::QString:
+        if (!value.isString())
+            wrongType(path, "a string");
+        return QVariant(value.toString());
+    case QMetaType::QChar:
+        if (!value.isString() || value.toString().size() != 1)
+            wrongType(path, "a single character");
+        return QVariant(value.toString().front());
+    case QMetaType::QStringList: {
+        if (!value.isArray())
+            wrongType(path, "a list of strings");
+        QStringList list;
+        for (const QJsonValue& item : value.toArray()) {
+            if (!item.isString())
+                wrongType(path, "a list of strings");
+            list.append(item.toString());
+        }
+        return QVariant(list);
+    }
+    case QMetaType::QByteArray: {
+        if (!value.isString())
+            wrongType(path, "base64 data");
+        const auto decoded = QByteArray::fromBase64Encoding(
+            value.toString().toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            wrongType(path, "base64 data");
+        return QVariant(*decoded);
+    }
+    default: fail(path, u"settings of type %1 cannot be read"_s.arg(property.typeName()));
+    }
+}
+
+void Reader::resolveReferences()
+{
+    for (const Reference& reference : std::as_const(m_references)) {
+        TComponent* target = m_root->Name().compare(reference.name, Qt::CaseInsensitive) == 0
+            ? m_root
+            : m_root->FindComponent(reference.name);
+        if (!target)
+            fail(reference.path, u"no component is named %1"_s.arg(reference.name));
+        const QMetaType type = reference.property.metaType();
+        if (!target->metaObject()->inherits(type.metaObject()))
+            fail(reference.path, u"%1 is not a %2"_s.arg(reference.name, type.metaObject()->className()));
+        QObject* object = target;
+        if (!reference.property.isWritable() || !reference.property.write(reference.object, QVariant(type, &object)))
+            fail(reference.path, u"the property is read-only"_s);
+    }
+}
+
+} // namespace
+
+void ReadForm(TForm* form, const QByteArray& description)
+{
+    const QString formClass = QString::fromLatin1(form->metaObject()->className());
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(description, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw EReadError(u"Error reading the description of %1: %2 at offset %3"_s.arg(formClass, error.errorString())
+                             .arg(error.offset));
+    if (!document.isObject())
+        throw EReadError(u"Error reading the description of %1: it is not a component"_s.arg(formClass));
+    Reader(form).read(document.object());
+}
+
+void ReadFormResource(TForm* form)
+{
+    const QString name = QString::fromLatin1(form->metaObject()->className()).toUpper();
+    QFile resource(u":/"_s + name);
+    if (!resource.open(QIODevice::ReadOnly))
+        throw EResNotFound(u"Resource %1 not found"_s.arg(name));
+    ReadForm(form, resource.readAll());
+}

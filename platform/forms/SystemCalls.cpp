@@ -1,0 +1,16 @@
+#include "forms/SystemCalls.h"
+
+#include "controls/TWidget.h"
+#include "controls/TWinControl.h"
+
+#include <QApplication>
+
+bool GetCaretPos(TPoint& point)
+{
+    auto* control = qobject_cast<TWinControl*>(TWidgetBase::controlOf(QApplication::focusWidget()));
+    QPoint position;
+    if (!control || !control->caretPosition(position))
+        return false;
+    point = TPoint{position.x(), position.y()};
+    return true;
+}

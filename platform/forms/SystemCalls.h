@@ -1,0 +1,8 @@
+#pragma once
+
+#include "core/Types.h"
+
+// The caret's top-left corner, in the client coordinates of the control
+// that has the keyboard focus and shows the caret. Returns false, leaving
+// `point` alone, when no such control has the focus.
+bool GetCaretPos(TPoint& point);

@@ -1,0 +1,160 @@
+#include "forms/TForm.h"
+
+#include "controls/TWidget.h"
+#include "forms/TApplication.h"
+
+#include <QEvent>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+TForm::TForm(TComponent* AOwner)
+    : TWinControl(AOwner, new TWidget<QWidget>)
+{
+    initColor(clBtnFace, false);
+    // A form stays hidden until it is shown.
+    SetVisible(false);
+    // The title is the window's icon name, which task bars show.
+    widget()->setWindowIconText(Application->Title());
+    m_bounds = QRect(0, 0, 320 + FrameLeft + FrameRight, 240 + FrameTop + FrameBottom);
+    applyWindowFlags();
+    applyBounds();
+}
+
+void TForm::SetCaption(const QString& value)
+{
+    m_caption = value;
+    // Qt reads "[*]" in a title as the modified-document mark; doubled, it
+    // shows as written.
+    QString title = value;
+    widget()->setWindowTitle(title.replace(u"[*]"_s, u"[*][*]"_s));
+    updateAccessibleName();
+}
+
+bool TForm::sizeable() const
+{
+    return m_borderStyle == bsSizeable || m_borderStyle == bsSizeToolWin;
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle value)
+{
+    m_borderStyle = value;
+    applyWindowFlags();
+    applyBounds();
+}
+
+void TForm::SetBorderIcons(TBorderIcons value)
+{
+    m_borderIcons = value;
+    applyWindowFlags();
+}
+
+void TForm::applyWindowFlags()
+{
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
+    if (m_borderStyle == bsNone) {
+        flags |= Qt::FramelessWindowHint;
+    } else {
+        flags |= Qt::WindowTitleHint;
+        if (m_borderStyle == bsToolWindow || m_borderStyle == bsSizeToolWin)
+            flags |= Qt::Tool;
+        if (m_borderIcons.testFlag(biSystemMenu)) {
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            const bool framed = m_borderStyle == bsSingle || m_borderStyle == bsSizeable;
+            if (framed && m_borderIcons.testFlag(biMinimize))
+                flags |= Qt::WindowMinimizeButtonHint;
+            if (framed && m_borderIcons.testFlag(biMaximize))
+                flags |= Qt::WindowMaximizeButtonHint;
+            if (m_borderStyle == bsDialog && m_borderIcons.testFlag(biHelp))
+                flags |= Qt::WindowContextHelpButtonHint;
+        }
+    }
+    QWidget* w = widget();
+    if (w->windowFlags() == flags)
+        return;
+    const bool visible = w->isVisible();
+    w->setWindowFlags(flags);
+    if (visible)
+        w->show();
+}
+
+void TForm::applyBounds()
+{
+    QWidget* w = widget();
+    const QSize client(std::max(0, ClientWidth()), std::max(0, ClientHeight()));
+    if (sizeable()) {
+        w->setMinimumSize(0, 0);
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        w->resize(client);
+    } else {
+        w->setFixedSize(client);
+    }
+    w->move(m_bounds.topLeft());
+}
+
+void TForm::applyVisibility()
+{
+    if (!m_deferVisibility)
+        widget()->setVisible(Visible());
+}
+
+void TForm::Close()
+{
+    widget()->close();
+}
+
+void TForm::Loaded()
+{
+    // A form read as visible shows once its creation handler has run.
+    m_deferVisibility = true;
+    TWinControl::Loaded();
+    m_deferVisibility = false;
+    updateFocusChain();
+}
+
+void TForm::DoCreate()
+{
+    m_onCreate(this);
+    applyVisibility();
+}
+
+void TForm::updateFocusChain()
+{
+    const QList<TWinControl*> order = tabOrderedDescendants();
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1)->widget(), order.at(i)->widget());
+}
+
+bool TForm::beforeEvent(QWidget* receiver, QEvent* event)
+{
+    if (receiver == widget()) {
+        switch (event->type()) {
+        case QEvent::Move: m_bounds.moveTo(widget()->pos()); break;
+        case QEvent::Resize:
+            m_bounds.setSize(widget()->size() + QSize(FrameLeft + FrameRight, FrameTop + FrameBottom));
+            break;
+        case QEvent::Close:
+            if (Application->MainForm() == this)
+                Application->Terminate();
+            break;
+        default: break;
+        }
+    }
+    return TWinControl::beforeEvent(receiver, event);
+}
+
+void TForm::afterEvent(QWidget* receiver, QEvent* event)
+{
+    // When the form first shows, the focus goes to the first control in tab
+    // order that can take it.
+    if (receiver == widget() && event->type() == QEvent::Show && !m_shownOnce) {
+        m_shownOnce = true;
+        for (TWinControl* control : tabOrderedDescendants()) {
+            if (control->TabStop() && control->CanFocus()) {
+                control->widget()->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+    }
+    TWinControl::afterEvent(receiver, event);
+}

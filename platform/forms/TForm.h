@@ -1,0 +1,85 @@
+#pragma once
+
+#include "controls/TWinControl.h"
+
+// A top-level window. Left and Top are the window's place on the screen,
+// Width and Height its outer size: the client area is that size less one
+// fixed frame of 4 pixels at the left, right and bottom and 30 at the top,
+// whatever the window manager draws, so that every client area is exactly as
+// the form was designed.
+class TForm : public TWinControl {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(int ClientWidth READ ClientWidth WRITE SetClientWidth)
+    Q_PROPERTY(int ClientHeight READ ClientHeight WRITE SetClientHeight)
+    Q_PROPERTY(Platform::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(Platform::TBorderIcons BorderIcons READ BorderIcons WRITE SetBorderIcons)
+    Q_PROPERTY(bool OldCreateOrder READ OldCreateOrder WRITE SetOldCreateOrder)
+    Q_PROPERTY(int PixelsPerInch READ PixelsPerInch WRITE SetPixelsPerInch)
+    Q_PROPERTY(int TextHeight READ TextHeight WRITE SetTextHeight)
+    Q_PROPERTY(TNotifyEvent OnCreate READ OnCreate WRITE SetOnCreate)
+public:
+    static constexpr int FrameLeft = 4;
+    static constexpr int FrameRight = 4;
+    static constexpr int FrameTop = 30;
+    static constexpr int FrameBottom = 4;
+
+    Q_INVOKABLE explicit TForm(TComponent* AOwner);
+
+    QString Caption() const { return m_caption; }
+    void SetCaption(const QString& value);
+
+    int ClientWidth() const { return Width() - FrameLeft - FrameRight; }
+    void SetClientWidth(int value) { SetWidth(value + FrameLeft + FrameRight); }
+    int ClientHeight() const { return Height() - FrameTop - FrameBottom; }
+    void SetClientHeight(int value) { SetHeight(value + FrameTop + FrameBottom); }
+
+    TFormBorderStyle BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(TFormBorderStyle value);
+    TBorderIcons BorderIcons() const { return m_borderIcons; }
+    void SetBorderIcons(TBorderIcons value);
+
+    // Kept as stored. The creation handler always runs once the whole form
+    // has been read, which is what a stored False asks for.
+    bool OldCreateOrder() const { return m_oldCreateOrder; }
+    void SetOldCreateOrder(bool value) { m_oldCreateOrder = value; }
+    // Kept as stored: sizes and font heights are pixels and are used as
+    // they are, so the form is never rescaled.
+    int PixelsPerInch() const { return m_pixelsPerInch; }
+    void SetPixelsPerInch(int value) { m_pixelsPerInch = value; }
+    int TextHeight() const { return m_textHeight; }
+    void SetTextHeight(int value) { m_textHeight = value; }
+
+    TNotifyEvent OnCreate() const { return m_onCreate; }
+    void SetOnCreate(const TNotifyEvent& value) { m_onCreate = value; }
+
+    void Close();
+
+    void Loaded() override;
+    // Runs the creation handler, once the form has been read.
+    void DoCreate();
+    // Hands Qt the tab order of every control on the form.
+    void updateFocusChain();
+
+    bool beforeEvent(QWidget* receiver, QEvent* event) override;
+    void afterEvent(QWidget* receiver, QEvent* event) override;
+
+protected:
+    void applyBounds() override;
+    void applyVisibility() override;
+    QString accessibleName() const override { return m_caption; }
+
+private:
+    void applyWindowFlags();
+    bool sizeable() const;
+
+    QString m_caption;
+    TFormBorderStyle m_borderStyle = bsSizeable;
+    TBorderIcons m_borderIcons = TBorderIcons(biSystemMenu) | biMinimize | biMaximize;
+    bool m_oldCreateOrder = false;
+    int m_pixelsPerInch = 96;
+    int m_textHeight = 13;
+    bool m_shownOnce = false;
+    bool m_deferVisibility = false;
+    TNotifyEvent m_onCreate;
+};

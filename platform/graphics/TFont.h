@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/TPersistent.h"
+#include "core/Types.h"
+
+#include <QFont>
+#include <QString>
+
+// A control's or a canvas's font. Heights are in pixels at 96 pixels per
+// inch: a negative height is the character height (-11 is 8 points), a
+// positive one the cell height. A face this machine lacks falls back through
+// fontconfig to one that has the same metrics or at least the characters.
+class TFont : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(Platform::TFontCharset Charset READ Charset WRITE SetCharset)
+    Q_PROPERTY(Platform::TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(int Height READ Height WRITE SetHeight)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(int Size READ Size WRITE SetSize)
+    Q_PROPERTY(Platform::TFontStyles Style READ Style WRITE SetStyle)
+public:
+    explicit TFont(QObject* parent = nullptr);
+
+    TFontCharset Charset() const { return m_charset; }
+    void SetCharset(TFontCharset value);
+    TColor Color() const { return m_color; }
+    void SetColor(TColor value);
+    int Height() const { return m_height; }
+    void SetHeight(int value);
+    QString Name() const { return m_name; }
+    void SetName(const QString& value);
+    int Size() const;
+    void SetSize(int points);
+    TFontStyles Style() const { return m_style; }
+    void SetStyle(TFontStyles value);
+
+    void Assign(const TFont& other);
+    QFont ToQFont() const;
+
+    friend bool operator==(const TFont& a, const TFont& b);
+
+signals:
+    void changed();
+
+private:
+    template <class T>
+    void update(T& field, const T& value);
+
+    TFontCharset m_charset = DEFAULT_CHARSET;
+    TColor m_color = clWindowText;
+    int m_height = -11;
+    QString m_name;
+    TFontStyles m_style;
+};
