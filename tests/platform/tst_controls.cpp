@@ -1,9 +1,12 @@
 #include "TestForms.h"
+#include "controls/TGraphicControl.h"
 #include "forms/FormReader.h"
 #include "forms/TApplication.h"
+#include "graphics/Colors.h"
 
 #include <QtTest>
 
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
@@ -42,6 +45,7 @@ private slots:
     void memoLinesKeepTheTextAsWritten();
     void childrenFollowTheParentFontUntilGivenTheirOwn();
     void listItemIndexIsMinusOneWithoutSelection();
+    void graphicControlsPaintBelowWindowedSiblingsInPlacingOrder();
 };
 
 void tst_Controls::destroyingOwnerParentOrChildLeavesNothingDangling_data()
@@ -331,6 +335,49 @@ void tst_Controls::listItemIndexIsMinusOneWithoutSelection()
     list->SetItemIndex(0);
     list->Items()->Delete(0);
     QCOMPARE(list->Items()->ToStringList(), QStringList({u"b"_s}));
+}
+
+namespace {
+
+// Fills itself with one colour.
+class TSwatch : public TGraphicControl {
+public:
+    TSwatch(TComponent* owner, QColor colour)
+        : TGraphicControl(owner)
+        , m_colour(colour)
+    {
+    }
+
+protected:
+    void Paint(QPainter& painter) override { painter.fillRect(QRect(0, 0, Width(), Height()), m_colour); }
+
+private:
+    QColor m_colour;
+};
+
+} // namespace
+
+void tst_Controls::graphicControlsPaintBelowWindowedSiblingsInPlacingOrder()
+{
+    // A memo placed first and two swatches after it, overlapping: the memo
+    // stays on top, and the later swatch covers the earlier one.
+    TForm form(nullptr);
+    form.SetClientWidth(100);
+    form.SetClientHeight(100);
+    auto* memo = place<TMemo>(&form, &form);
+    memo->SetBounds(60, 0, 40, 100);
+    auto* red = new TSwatch(&form, Qt::red);
+    red->SetParent(&form);
+    red->SetBounds(0, 0, 80, 50);
+    auto* blue = new TSwatch(&form, Qt::blue);
+    blue->SetParent(&form);
+    blue->SetBounds(0, 20, 80, 50);
+    form.Show();
+    const QImage image = form.widget()->grab().toImage();
+    QCOMPARE(image.pixelColor(10, 10), QColor(Qt::red));
+    QCOMPARE(image.pixelColor(10, 30), QColor(Qt::blue));
+    QCOMPARE(image.pixelColor(65, 30), QColor(ColorToQColor(clWindow)));
+    QVERIFY(!blue->widget()->focusPolicy());
 }
 
 QTEST_MAIN(tst_Controls)
