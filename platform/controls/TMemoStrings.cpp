@@ -1,64 +1,77 @@
 #include "controls/TMemoStrings.h"
 
-#include <QCoreApplication>
-#include <QPlainTextDocumentLayout>
+#include "controls/TMemoLayout.h"
+
 #include <QPlainTextEdit>
-#include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 TMemoStrings::TMemoStrings(QPlainTextEdit* edit, QObject* parent)
     : TStrings(parent)
     , m_edit(edit)
+    , m_layout(TMemoLayout::install(edit))
 {
+    connect(m_layout, &TMemoLayout::linesChanged, this, &TMemoStrings::dropFrom);
 }
 
-QList<TMemoStrings::Line> TMemoStrings::lines() const
+void TMemoStrings::dropFrom(int position)
 {
-    // Until a memo is shown, Qt holds back its resize, and with it the
-    // wrapping width; lines depend on that width, so it is applied now.
-    for (QWidget* widget : {static_cast<QWidget*>(m_edit), m_edit->viewport()}) {
-        if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
-            QResizeEvent resize(widget->size(), QSize());
-            QCoreApplication::sendEvent(widget, &resize);
-            widget->setAttribute(Qt::WA_PendingResizeEvent, false);
-        }
+    const int start = m_edit->document()->findBlock(position).position();
+    if (m_validUpTo < 0 || start < m_validUpTo)
+        m_validUpTo = std::max(0, start);
+    m_textBlock = -1;
+}
+
+const QList<TMemoStrings::Line>& TMemoStrings::lines() const
+{
+    // Qt lays a memo out again when its viewport is resized; a memo that
+    // has not been shown, or was resized while hidden, is laid out here at
+    // the width it will have.
+    const qreal width = m_edit->lineWrapMode() == QPlainTextEdit::WidgetWidth ? m_layout->wrapWidth() : 0;
+    if (m_width != width) {
+        m_layout->relayout();
+        m_width = width;
     }
+    if (m_validUpTo < 0)
+        return m_lines;
+
+    const auto stale = std::lower_bound(m_lines.begin(), m_lines.end(), m_validUpTo,
+        [](const Line& line, int position) { return line.start < position; });
+    m_lines.erase(stale, m_lines.end());
     QTextDocument* document = m_edit->document();
-    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document->documentLayout());
-    QList<Line> result;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        if (layout)
-            layout->ensureBlockLayout(block);
+    for (QTextBlock block = document->findBlock(m_validUpTo); block.isValid(); block = block.next()) {
+        m_layout->ensureLaidOut(block);
         const QTextLayout* textLayout = block.layout();
         const int count = textLayout ? textLayout->lineCount() : 0;
         if (count == 0) {
-            result.append({block.position(), block.length() - 1, true});
+            m_lines.append({block.position(), block.length() - 1, true});
             continue;
         }
         for (int i = 0; i < count; ++i) {
             const QTextLine line = textLayout->lineAt(i);
-            result.append({block.position() + line.textStart(), line.textLength(), i == count - 1});
+            m_lines.append({block.position() + line.textStart(), line.textLength(), i == count - 1});
         }
     }
-    return result;
+    m_validUpTo = -1;
+    return m_lines;
 }
 
 int TMemoStrings::lineOf(const QList<Line>& lines, int position)
 {
-    int result = 0;
-    for (int i = 0; i < lines.size() && lines.at(i).start <= position; ++i)
-        result = i;
-    return result;
+    const auto after = std::upper_bound(
+        lines.begin(), lines.end(), position, [](int value, const Line& line) { return value < line.start; });
+    return std::max(0, int(after - lines.begin()) - 1);
 }
 
 int TMemoStrings::Count() const
 {
     // An empty last line, after a final line break, is not an entry.
-    const QList<Line> all = lines();
+    const QList<Line>& all = lines();
     int count = int(all.size());
     if (count > 0 && all.last().length == 0)
         --count;
@@ -67,45 +80,53 @@ int TMemoStrings::Count() const
 
 QString TMemoStrings::Strings(int index) const
 {
-    const QList<Line> all = lines();
+    const QList<Line>& all = lines();
     checkIndex(index, int(all.size()));
     const Line line = all.at(index);
-    const QTextBlock block = m_edit->document()->findBlock(line.start);
-    return block.text().mid(line.start - block.position(), line.length);
+    if (m_textBlock < 0 || line.start < m_textBlock || line.start > m_textBlock + m_text.size()) {
+        const QTextBlock block = m_edit->document()->findBlock(line.start);
+        m_textBlock = block.position();
+        m_text = block.text();
+    }
+    return m_text.mid(line.start - m_textBlock, line.length);
 }
 
 void TMemoStrings::SetStrings(int index, const QString& value)
 {
-    const QList<Line> all = lines();
+    const QList<Line>& all = lines();
     checkIndex(index, int(all.size()));
+    const Line line = all.at(index);
     QTextCursor cursor(m_edit->document());
-    cursor.setPosition(all.at(index).start);
-    cursor.setPosition(all.at(index).start + all.at(index).length, QTextCursor::KeepAnchor);
+    cursor.setPosition(line.start);
+    cursor.setPosition(line.start + line.length, QTextCursor::KeepAnchor);
     cursor.insertText(value);
     m_edit->setTextCursor(cursor);
 }
 
 void TMemoStrings::Insert(int index, const QString& value)
 {
-    const QList<Line> all = lines();
+    const QList<Line>& all = lines();
+    const int size = int(all.size());
     QTextCursor cursor(m_edit->document());
-    if (index >= 0 && index < all.size()) {
+    if (index >= 0 && index < size) {
         cursor.setPosition(all.at(index).start);
         cursor.insertText(value + u"\n"_s);
-    } else if (index == all.size()) {
+    } else if (index == size) {
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(u"\n"_s + value);
     } else {
-        checkIndex(index, int(all.size()) + 1);
+        checkIndex(index, size + 1);
     }
 }
 
 void TMemoStrings::Delete(int index)
 {
-    const QList<Line> all = lines();
+    const QList<Line>& all = lines();
     checkIndex(index, int(all.size()));
-    QTextCursor cursor(m_edit->document());
     const Line line = all.at(index);
+    const bool last = index + 1 == all.size();
+    const bool breakBefore = index > 0 && all.at(index - 1).endsParagraph;
+    QTextCursor cursor(m_edit->document());
     cursor.setPosition(line.start);
     // A line that ends a paragraph goes with its line break: the one after
     // it, or for the last paragraph the one before it. A wrapped piece has
@@ -113,10 +134,9 @@ void TMemoStrings::Delete(int index)
     const int end = line.start + line.length;
     if (!line.endsParagraph) {
         cursor.setPosition(end, QTextCursor::KeepAnchor);
-    } else if (index + 1 < all.size()) {
+    } else if (!last) {
         cursor.setPosition(end + 1, QTextCursor::KeepAnchor);
     } else {
-        const bool breakBefore = index > 0 && all.at(index - 1).endsParagraph;
         cursor.setPosition(breakBefore ? line.start - 1 : line.start);
         cursor.setPosition(end, QTextCursor::KeepAnchor);
     }
@@ -136,4 +156,16 @@ QString TMemoStrings::Text() const
 void TMemoStrings::SetText(const QString& value)
 {
     m_edit->setPlainText(value);
+}
+
+void TMemoStrings::Assign(const QStringList& values)
+{
+    // The text that adding the values one by one to an empty memo gives,
+    // each followed by a line break, with the caret after the last, in one
+    // change of the document.
+    QString text = values.join(u'\n');
+    if (!values.isEmpty())
+        text += u'\n';
+    m_edit->setPlainText(text);
+    m_edit->moveCursor(QTextCursor::End);
 }

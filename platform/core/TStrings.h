@@ -28,7 +28,8 @@ public:
     virtual void SetText(const QString& value);
 
     QStringList ToStringList() const;
-    void Assign(const QStringList& values);
+    // Replaces the whole list; a subclass may do it in one step.
+    virtual void Assign(const QStringList& values);
 
 protected:
     // Raises the platform's list-index error unless 0 <= index < limit.
