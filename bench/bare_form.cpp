@@ -2,10 +2,9 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QStringList>
-
-#include <algorithm>
 
 QString bareInitialText()
 {
@@ -45,17 +44,27 @@ BareEditor::BareEditor(QWidget* parent)
 
 void BareEditor::keyPressEvent(QKeyEvent* event)
 {
-    if (event->text() == QLatin1String(".")) {
-        // The list opens under the caret but must stay inside the viewport,
-        // or part of it would be clipped away.
-        const QRect caret = cursorRect();
-        const QSize area = viewport()->size();
-        const int x = std::max(0, std::min(caret.left(), area.width() - m_wordList->width()));
-        const int y = std::max(0, std::min(caret.bottom() + 1, area.height() - m_wordList->height()));
-        m_wordList->move(x, y);
+    // Placed as dotpick places its list: one text height of the default
+    // 8-point interface font below the caret, and moved back inside the
+    // editor's outer size by its own size and a margin when it would reach
+    // the right or the bottom edge. Any other typed character hides it.
+    const QString text = event->text();
+    if (text == QLatin1String(".")) {
+        const QPoint caret = cursorRect().topLeft();
+        QFont interfaceFont(QStringLiteral("MS Sans Serif"));
+        interfaceFont.setPixelSize(11);
+        int x = caret.x();
+        int top = caret.y() + QFontMetrics(interfaceFont).size(Qt::TextSingleLine, QStringLiteral("W")).height() + 4;
+        if (x + m_wordList->width() >= width())
+            x = width() - m_wordList->width() - 20;
+        if (m_wordList->height() + top >= height())
+            top = height() - m_wordList->height() - 20;
+        m_wordList->move(x, top);
         m_wordList->setCurrentRow(0);
         m_wordList->show();
         m_wordList->setFocus();
+    } else if (!text.isEmpty()) {
+        m_wordList->hide();
     }
     QPlainTextEdit::keyPressEvent(event);
 }

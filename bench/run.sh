@@ -9,12 +9,17 @@
 #   peak memory (max RSS at that frame), median:   dotpick / bare <= 1.10
 #   full stop typed to the word list shown:        median and 99th percentile
 #                                                  under 1 ms (1000 us)
+#   dotpick's memo, each at two sizes ten times apart so that the growth
+#   shows: Lines.Assign of 10,000 lines; a full stop typed at the end of
+#   10,000 lines; a keystroke in a line of 100,000 characters without
+#   spaces (under 50 ms).
 #
 # The build dir is configured with Ninja in Release mode if it has not been
 # configured yet. Everything runs under one Xvfb server.
 #
 # RUNS (default 30) is how many times each program is started;
-# KEY_PRESSES (default 2000) is how many full stops each variant times.
+# KEY_PRESSES (default 2000) is how many full stops each variant times;
+# MEMO_RUNS (default 5) is how many times each memo measure is taken.
 # The script reports figures only: it does not judge them by its exit status.
 
 set -uo pipefail
@@ -29,6 +34,8 @@ if [[ ${1:-} == --inside-xvfb ]]; then
         "$bin/bench_keystroke_$variant" --iterations "${KEY_PRESSES:-2000}" \
             || echo "note: the $variant keystroke benchmark ended abnormally."
     done
+    # The memo of dotpick at two sizes.
+    "$bin/bench_memo_dotpick" --runs "${MEMO_RUNS:-5}" || echo "note: the memo benchmark ended abnormally."
     exit 0
 fi
 
@@ -76,6 +83,13 @@ awk '
         printf "| %s | %s | %s | %s | dotpick < %d µs | %s |\n", label, cell(name, "layer", unit),
             cell(name, "bare", unit), r, limit, has ? (value[name ",layer"] < limit ? "met" : "not met") : "—"
     }
+    function growthRow(label, small, large, unit, limit,    has, growth, target, verdict) {
+        has = (large ",layer") in seen
+        growth = (has && ((small ",layer") in seen) && value[small ",layer"] > 0) ? sprintf("%.1f", value[large ",layer"] / value[small ",layer"]) : "—"
+        target = (limit > 0) ? sprintf("< %d %s", limit, unit) : "—"
+        verdict = (limit > 0 && has) ? ((value[large ",layer"] < limit) ? "met" : "not met") : "—"
+        printf "| %s | %s | %s | %s | %s | %s |\n", label, cell(small, "layer", unit), cell(large, "layer", unit), growth, target, verdict
+    }
     END {
         print "| Measure | dotpick | bare Qt | dotpick / bare | Target | Verdict |"
         print "| --- | ---: | ---: | ---: | --- | --- |"
@@ -83,6 +97,12 @@ awk '
         ratioRow("Peak memory (max RSS at first frame), median", "maxrss_mib", "MiB", 1.10)
         limitRow("Full stop to word list shown, median", "key_us_median", "µs", 1000)
         limitRow("Full stop to word list shown, 99th percentile", "key_us_p99", "µs", 1000)
+        print ""
+        print "| dotpick memo, median | 10x smaller | full size | growth | Target | Verdict |"
+        print "| --- | ---: | ---: | ---: | --- | --- |"
+        growthRow("Lines.Assign of 10,000 lines", "memo_assign_1000", "memo_assign_10000", "ms", 0)
+        growthRow("Full stop at the end of 10,000 lines", "memo_stop_1000", "memo_stop_10000", "ms", 0)
+        growthRow("Keystroke in a 100,000-character line without spaces", "memo_longline_10000", "memo_longline_100000", "ms", 50)
         if (noteCount) print ""
         for (i = 1; i <= noteCount; ++i) print "- " substr(notes[i], 7)
     }
