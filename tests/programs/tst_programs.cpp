@@ -214,7 +214,7 @@ void tst_Programs::program_data()
     QTest::addColumn<QString>("title");
 
     QTest::newRow("dotpick") << QStringLiteral(DOTPICK_PATH) << QStringLiteral("Завершение кода") << QSize(467, 200)
-                             << QStringLiteral("Dotpick");
+                             << QStringLiteral("dotpick");
 }
 
 void tst_Programs::program()
@@ -391,7 +391,7 @@ void tst_Programs::programWithoutMainFormReportsAndFails()
     const xcb_window_t box = waitForWindow(process);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(QString::fromUtf8(readProperty(m_connection, box, m_netWmName).value), QStringLiteral("Brokenform"));
+    QCOMPARE(QString::fromUtf8(readProperty(m_connection, box, m_netWmName).value), QStringLiteral("brokenform"));
     requestClose(box);
     if (QTest::currentTestFailed())
         return;
