@@ -205,6 +205,8 @@ private slots:
     void initTestCase();
     void program_data();
     void program();
+    void scaledScreenEnlargesTheWholeForm_data();
+    void scaledScreenEnlargesTheWholeForm();
     void pasteWithoutClipboardOwnerPastesNothing_data();
     void pasteWithoutClipboardOwnerPastesNothing();
     void lostDisplayEndsWithFailure_data();
@@ -351,6 +353,36 @@ void tst_Programs::program()
     for (qsizetype i = 0; i < watched.size(); ++i)
         written << differences(watched.at(i), before.at(i), listing(watched.at(i)));
     QVERIFY2(written.isEmpty(), qPrintable(written.join(u'\n')));
+}
+
+void tst_Programs::scaledScreenEnlargesTheWholeForm_data()
+{
+    program_data();
+}
+
+// A form's sizes are logical pixels, which Qt's device-pixel scaling maps to
+// the screen's.
+void tst_Programs::scaledScreenEnlargesTheWholeForm()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, clientSize);
+
+    Session session;
+    QVERIFY(session.isValid());
+    QProcessEnvironment environment = session.environment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    RunningProgram process;
+    start(process, path, session, environment);
+    const xcb_window_t window = waitForWindow(*m_x, process);
+    if (QTest::currentTestFailed())
+        return;
+    const Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(m_x->get(), xcb_get_geometry(m_x->get(), window), nullptr));
+    QVERIFY(geometry);
+    QCOMPARE(QSize(geometry->width, geometry->height), clientSize * 2);
+    requestClose(window);
+    QVERIFY2(process.waitForFinished(exitTimeoutMs), "the program did not exit after the close request");
+    QCOMPARE(process.exitCode(), 0);
 }
 
 void tst_Programs::pasteWithoutClipboardOwnerPastesNothing_data()
