@@ -1,16 +1,21 @@
 #include "forms/TApplication.h"
 
+#include "controls/PasteGuard.h"
 #include "core/Exception.h"
 #include "core/TEvent.h"
 #include "forms/FormReader.h"
 #include "forms/TForm.h"
+#include "forms/X11IconName.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStyleFactory>
+#include <QTranslator>
 #include <QXmlStreamReader>
 
 #include <cstdio>
@@ -21,8 +26,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-TApplication theApplication;
 
 // The running executable's path, for Qt's argv[0]. The command line itself
 // is never read.
@@ -58,6 +61,68 @@ bool manifestAsksForThemes()
     return false;
 }
 
+// What the program says when Qt can open no window system, in place of
+// Qt's own advice about reinstalling.
+QString noDisplayText()
+{
+    const QString program = QFileInfo(QString::fromStdString(executablePath())).fileName();
+    const QString x11 = qEnvironmentVariable("DISPLAY");
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    QString reason;
+    if (x11.isEmpty() && wayland.isEmpty())
+        reason = u"neither DISPLAY nor WAYLAND_DISPLAY names one"_s;
+    else if (wayland.isEmpty())
+        reason = u"DISPLAY names \"%1\", which cannot be reached"_s.arg(x11);
+    else if (x11.isEmpty())
+        reason = u"WAYLAND_DISPLAY names \"%1\", which cannot be reached"_s.arg(wayland);
+    else
+        reason = u"neither DISPLAY (\"%1\") nor WAYLAND_DISPLAY (\"%2\") can be reached"_s.arg(x11, wayland);
+    return u"%1: cannot open a display: %2."_s.arg(program, reason);
+}
+
+// Qt's messages while it opens the display are held back, so that a failure
+// reads as the one line above; once the display is open they go on as
+// usual.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray file;
+    int line;
+    QByteArray function;
+    QByteArray category;
+    QString text;
+};
+QList<HeldMessage>* heldMessages = nullptr;
+
+void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        // Qt reports that no window system could be opened and would abort.
+        std::fprintf(stderr, "%s\n", qPrintable(noDisplayText()));
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+    heldMessages->append({type, context.file, context.line, context.function, context.category, text});
+}
+
+std::unique_ptr<QApplication> openQtApplication()
+{
+    static std::string path = executablePath();
+    static int argc = 1;
+    static char* argv[] = {path.data(), nullptr};
+    QList<HeldMessage> held;
+    heldMessages = &held;
+    const QtMessageHandler previous = qInstallMessageHandler(&holdMessage);
+    auto application = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(previous);
+    heldMessages = nullptr;
+    for (const HeldMessage& message : held) {
+        const QMessageLogContext context(
+            message.file.constData(), message.line, message.function.constData(), message.category.constData());
+        qt_message_output(message.type, context, message.text);
+    }
+    return application;
+}
+
 QString messageOf(const std::exception& error)
 {
     if (const auto* exception = dynamic_cast<const Exception*>(&error))
@@ -67,7 +132,11 @@ QString messageOf(const std::exception& error)
 
 } // namespace
 
-TApplication* const Application = &theApplication;
+// The application object lives as long as the process and is never
+// destroyed. Qt itself ends the process with exit() from inside the event
+// loop when the connection to the display is lost; a static object's
+// destructor would then free the Qt application while it is still running.
+TApplication* const Application = new TApplication;
 
 TApplication::TApplication()
     : TComponent(nullptr)
@@ -79,10 +148,11 @@ TApplication::~TApplication() = default;
 
 QString TApplication::TitleFromFileName(const QString& fileName)
 {
-    QString title = fileName.section(u'.', 0, 0);
-    if (title.isEmpty())
-        return title;
-    return title.left(1).toUpper() + title.mid(1).toLower();
+    // The first letter stays as it is. A letter outside the Basic
+    // Multilingual Plane is two code units, and lowering a lone second half
+    // leaves it as it is, so the split cannot break it.
+    const QString title = fileName.section(u'.', 0, 0);
+    return title.left(1) + title.mid(1).toLower();
 }
 
 QString TApplication::ErrorBoxText(const QString& message)
@@ -94,12 +164,11 @@ QString TApplication::ErrorBoxText(const QString& message)
 
 void TApplication::Initialize()
 {
-    if (!QCoreApplication::instance()) {
-        static std::string path = executablePath();
-        static int argc = 1;
-        static char* argv[] = {path.data(), nullptr};
-        m_qtApplication = std::make_unique<QApplication>(argc, argv);
-    }
+    // Qt's device-pixel scaling stays as the screen asks: every size a form
+    // stores is in logical pixels, and on a high-density screen Qt enlarges
+    // the whole form evenly. Only a form's stored PixelsPerInch is ignored.
+    if (!QCoreApplication::instance())
+        m_qtApplication = openQtApplication();
     m_title = TitleFromFileName(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     // The application name becomes the class of every window on X11, which
     // is what task bars label a program's windows with.
@@ -109,6 +178,15 @@ void TApplication::Initialize()
     if (QFile::exists(u":/MAINICON"_s))
         QApplication::setWindowIcon(QIcon(u":/MAINICON"_s));
     QApplication::setStyle(QStyleFactory::create(manifestAsksForThemes() ? u"Fusion"_s : u"Windows"_s));
+    // Qt's own texts, such as the editors' context menus and the error box's
+    // button, follow the user's language.
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(), u"qtbase"_s, u"_"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+    PasteGuard::install();
+    X11IconName::install();
 }
 
 bool TApplication::createForm(TForm* form)
@@ -159,5 +237,8 @@ void TApplication::ShowException(const std::exception& error)
         return;
     }
     QMessageBox box(QMessageBox::Critical, m_title, text, QMessageBox::Ok, QApplication::activeWindow());
+    // A message says what failed in the program's own words, file names
+    // included, and is never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }

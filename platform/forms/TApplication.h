@@ -21,8 +21,11 @@ public:
     ~TApplication() override;
 
     // Starts the Qt application, giving it the program's name and nothing
-    // else from the command line; chooses the look and the icon from the
-    // program's resources.
+    // else from the command line, or ends the process with one line of
+    // explanation and a failure status when no display can be opened;
+    // chooses the look and the icon from the program's resources, and Qt's
+    // translations from the user's language. Qt's device-pixel scaling is
+    // left on: a form's sizes are logical pixels.
     void Initialize();
 
     // Creates a form of class T owned by the application and builds it from

@@ -43,8 +43,9 @@ public:
     // has been read, which is what a stored False asks for.
     bool OldCreateOrder() const { return m_oldCreateOrder; }
     void SetOldCreateOrder(bool value) { m_oldCreateOrder = value; }
-    // Kept as stored: sizes and font heights are pixels and are used as
-    // they are, so the form is never rescaled.
+    // Kept as stored: sizes and font heights are logical pixels and are used
+    // as they are. Only Qt's device-pixel scaling maps them to a high-density
+    // screen, evenly; the stored value never rescales the form.
     int PixelsPerInch() const { return m_pixelsPerInch; }
     void SetPixelsPerInch(int value) { m_pixelsPerInch = value; }
     int TextHeight() const { return m_textHeight; }

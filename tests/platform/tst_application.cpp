@@ -4,9 +4,17 @@
 
 #include <QtTest>
 
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTextEdit>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +28,8 @@ struct ErrorBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+    // What the box's label makes of the text.
+    Qt::TextFormat format = Qt::AutoText;
 };
 
 class BoxAnswerer : public QObject {
@@ -32,7 +42,9 @@ public:
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box)
                 return;
-            m_box = {true, box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+            const auto* label = box->findChild<QLabel*>(u"qt_msgbox_label"_s);
+            m_box = {true, box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+                label ? label->textFormat() : Qt::AutoText};
             box->button(QMessageBox::Ok)->click();
             m_timer.stop();
         });
@@ -44,6 +56,22 @@ private:
     QTimer m_timer;
 };
 
+// What X11 offers a program when nobody owns the clipboard: data that holds
+// no format at all.
+void emptyTheClipboard()
+{
+    QGuiApplication::clipboard()->setMimeData(new QMimeData);
+}
+
+// The editor Qt's offscreen platform lets a test click: the memo's viewport,
+// or the editor itself.
+QWidget* clickTarget(QWidget* editor)
+{
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(editor))
+        return area->viewport();
+    return editor;
+}
+
 } // namespace
 
 class tst_Application : public QObject {
@@ -51,13 +79,18 @@ class tst_Application : public QObject {
 private slots:
     void initTestCase();
     void withoutManifestTheClassicLookIsUsed();
-    void titleIsTheFileNameCapitalised_data();
-    void titleIsTheFileNameCapitalised();
+    void titleIsTheFileNameLoweredAfterTheFirstLetter_data();
+    void titleIsTheFileNameLoweredAfterTheFirstLetter();
     void errorTextEndsWithOneFullStop_data();
     void errorTextEndsWithOneFullStop();
     void failingCreationHandlerShowsBoxThenForm();
     void failingKeyHandlerIsReportedAndProgramGoesOn();
     void formWithoutDescriptionIsReportedAndNotKept();
+    void errorBoxShowsMarkupAsWritten();
+    void pasteKeysWithEmptyClipboardPasteNothing_data();
+    void pasteKeysWithEmptyClipboardPasteNothing();
+    void contextMenuPasteFollowsTheClipboard();
+    void qtTextsFollowTheUsersLanguage();
 };
 
 void tst_Application::initTestCase()
@@ -69,22 +102,26 @@ void tst_Application::withoutManifestTheClassicLookIsUsed()
 {
     QVERIFY(!QFile::exists(u":/MANIFEST"_s));
     QCOMPARE(QApplication::style()->name().toLower(), u"windows"_s);
-    QCOMPARE(QCoreApplication::applicationName(), u"Tst_application"_s);
+    QCOMPARE(QCoreApplication::applicationName(), u"tst_application"_s);
 }
 
-void tst_Application::titleIsTheFileNameCapitalised_data()
+void tst_Application::titleIsTheFileNameLoweredAfterTheFirstLetter_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("title");
     QTest::newRow("mixed case with extension") << u"PanView.exe"_s << u"Panview"_s;
-    QTest::newRow("lower case without extension") << u"dotpick"_s << u"Dotpick"_s;
+    QTest::newRow("lower case without extension") << u"dotpick"_s << u"dotpick"_s;
+    QTest::newRow("first letter small, later ones capital") << u"myEditor.Test"_s << u"myeditor"_s;
+    QTest::newRow("first letter without a capital") << u"ßeta.x"_s << u"ßeta"_s;
     QTest::newRow("upper case") << u"PWDFORM.EXE"_s << u"Pwdform"_s;
-    QTest::newRow("up to the first full stop") << u"col.show.exe"_s << u"Col"_s;
+    QTest::newRow("up to the first full stop") << u"col.show.exe"_s << u"col"_s;
     QTest::newRow("Cyrillic") << u"ЛИСТ.exe"_s << u"Лист"_s;
+    QTest::newRow("letters outside the Basic Multilingual Plane")
+        << u"\U00010400\U00010400.exe"_s << u"\U00010400\U00010428"_s;
     QTest::newRow("nothing before the full stop") << u".hidden"_s << QString();
 }
 
-void tst_Application::titleIsTheFileNameCapitalised()
+void tst_Application::titleIsTheFileNameLoweredAfterTheFirstLetter()
 {
     QFETCH(QString, fileName);
     QFETCH(QString, title);
@@ -117,7 +154,7 @@ void tst_Application::failingCreationHandlerShowsBoxThenForm()
 
     QVERIFY(box.shown);
     QCOMPARE(box.title, Application->Title());
-    QCOMPARE(box.title, u"Tst_application"_s);
+    QCOMPARE(box.title, u"tst_application"_s);
     QCOMPARE(box.text, u"Creation failed."_s);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
@@ -169,5 +206,142 @@ void tst_Application::formWithoutDescriptionIsReportedAndNotKept()
     QCOMPARE(Application->ComponentCount(), components);
 }
 
-QTEST_MAIN(tst_Application)
+void tst_Application::errorBoxShowsMarkupAsWritten()
+{
+    ErrorBox box;
+    BoxAnswerer answerer(box);
+    Application->ShowException(Exception(u"Cannot open /tmp/<b>notes</b>"_s));
+    QVERIFY(box.shown);
+    QCOMPARE(box.text, u"Cannot open /tmp/<b>notes</b>."_s);
+    QCOMPARE(box.format, Qt::PlainText);
+}
+
+void tst_Application::pasteKeysWithEmptyClipboardPasteNothing_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("clipboardEmpty");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("memo, Ctrl+V") << u"memo"_s << int(Qt::Key_V) << Qt::KeyboardModifiers(Qt::ControlModifier) << true
+                                  << u"kept"_s;
+    QTest::newRow("memo, Shift+Insert") << u"memo"_s << int(Qt::Key_Insert) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                        << true << u"kept"_s;
+    QTest::newRow("memo, Ctrl+V with text to paste")
+        << u"memo"_s << int(Qt::Key_V) << Qt::KeyboardModifiers(Qt::ControlModifier) << false << u"keptpasted"_s;
+    QTest::newRow("rich-text editor, Ctrl+V")
+        << u"rich"_s << int(Qt::Key_V) << Qt::KeyboardModifiers(Qt::ControlModifier) << true << u"kept"_s;
+    QTest::newRow("line editor, Ctrl+V") << u"line"_s << int(Qt::Key_V) << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                         << true << u"kept"_s;
+    QTest::newRow("combo box, Shift+Insert")
+        << u"combo"_s << int(Qt::Key_Insert) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true << u"kept"_s;
+}
+
+// The guard covers the layer's memo and every other Qt text editor a
+// control may be made of.
+void tst_Application::pasteKeysWithEmptyClipboardPasteNothing()
+{
+    QFETCH(QString, editor);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, clipboardEmpty);
+    QFETCH(QString, text);
+
+    TTestForm form(nullptr);
+    ReadForm(&form, uR"({"class": "TTestForm", "name": "Form1", "children": [
+        {"class": "TMemo", "name": "Memo1", "properties": {"WordWrap": false}},
+        {"class": "TListBox", "name": "List1"}]})"_s.toUtf8());
+    std::unique_ptr<QWidget> bare;
+    QWidget* target = nullptr;
+    std::function<QString()> typed;
+    if (editor == u"memo") {
+        form.Memo1->SetText(u"kept"_s);
+        form.Show();
+        target = form.Memo1->widget();
+        typed = [&form] { return form.Memo1->Text(); };
+    } else if (editor == u"rich") {
+        auto* edit = new QTextEdit;
+        edit->setPlainText(u"kept"_s);
+        edit->moveCursor(QTextCursor::End);
+        bare.reset(edit);
+        typed = [edit] { return edit->toPlainText(); };
+    } else if (editor == u"line") {
+        auto* edit = new QLineEdit(u"kept"_s);
+        bare.reset(edit);
+        typed = [edit] { return edit->text(); };
+    } else {
+        auto* combo = new QComboBox;
+        combo->setEditable(true);
+        combo->setEditText(u"kept"_s);
+        bare.reset(combo);
+        typed = [combo] { return combo->currentText(); };
+    }
+    if (bare) {
+        bare->show();
+        target = bare.get();
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(target->window()));
+    target->setFocus();
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(target))
+        memo->moveCursor(QTextCursor::End);
+
+    if (clipboardEmpty)
+        emptyTheClipboard();
+    else
+        QGuiApplication::clipboard()->setText(u"pasted"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    QCOMPARE(typed(), text);
+}
+
+// The menu's paste is offered while there is something to paste, and taken
+// back as soon as the clipboard's owner goes, before the user can choose it.
+void tst_Application::contextMenuPasteFollowsTheClipboard()
+{
+    TTestForm form(nullptr);
+    ReadForm(&form, uR"({"class": "TTestForm", "name": "Form1", "children": [
+        {"class": "TMemo", "name": "Memo1"}, {"class": "TListBox", "name": "List1"}]})"_s.toUtf8());
+    form.Memo1->SetText(u"kept"_s);
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+    QGuiApplication::clipboard()->setText(u"pasted"_s);
+
+    QWidget* viewport = clickTarget(form.Memo1->widget());
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(viewport, &request);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QAction* paste = menu->findChild<QAction*>(u"edit-paste"_s);
+    QVERIFY(paste);
+    QVERIFY(paste->isEnabled());
+
+    emptyTheClipboard();
+    QVERIFY(!paste->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
+    QCOMPARE(form.Memo1->Text(), u"kept"_s);
+    menu->close();
+}
+
+// main() below starts the test as a Russian desktop session would.
+void tst_Application::qtTextsFollowTheUsersLanguage()
+{
+    QPlainTextEdit editor;
+    const std::unique_ptr<QMenu> menu(editor.createStandardContextMenu());
+    const QAction* paste = menu->findChild<QAction*>(u"edit-paste"_s);
+    QVERIFY(paste);
+    QCOMPARE(paste->text().section(u'\t', 0, 0), u"В&ставить"_s);
+}
+
+int main(int argc, char** argv)
+{
+    // A Russian desktop session; which locales the C library has been given
+    // does not matter to Qt, which reads the names.
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+        qunsetenv(name);
+    qputenv("LANG", "ru_RU.UTF-8");
+    QApplication application(argc, argv);
+    tst_Application test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_application.moc"

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QProcess>
 #include <QSize>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -56,6 +58,45 @@ QList<quint32> cardinals(const Property& property)
     return values;
 }
 
+// One connection to an X server, with the atoms the tests name.
+class XConnection {
+public:
+    explicit XConnection(const QByteArray& display = QByteArray())
+    {
+        int screenNumber = 0;
+        m_connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screenNumber);
+        if (xcb_connection_has_error(m_connection))
+            return;
+        auto screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+        for (int i = 0; i < screenNumber; ++i)
+            xcb_screen_next(&screens);
+        m_root = screens.data->root;
+    }
+    ~XConnection() { xcb_disconnect(m_connection); }
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+
+    bool isValid() const { return m_root != XCB_WINDOW_NONE; }
+    xcb_connection_t* get() const { return m_connection; }
+    xcb_window_t root() const { return m_root; }
+
+    xcb_atom_t atom(const char* name)
+    {
+        if (const auto known = m_atoms.constFind(name); known != m_atoms.cend())
+            return known.value();
+        const auto cookie = xcb_intern_atom(m_connection, 0, uint16_t(qstrlen(name)), name);
+        const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection, cookie, nullptr));
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        m_atoms.insert(name, atom);
+        return atom;
+    }
+
+private:
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+    QHash<QByteArray, xcb_atom_t> m_atoms;
+};
+
 // Every entry under root with its size and modification time; the root itself
 // is included so that a file created and removed again still shows up.
 QMap<QString, QString> listing(const QString& root)
@@ -92,20 +133,6 @@ QStringList differences(const QString& root, const QMap<QString, QString>& befor
     return found;
 }
 
-// Qt itself reports, once, that a bare X session lacks a runtime directory; a
-// user starting the program from such a session sees the same line, and the
-// program has no say in it.
-QString stderrWithoutQtNotices(const QByteArray& output)
-{
-    QStringList kept;
-    for (const QString& line : QString::fromUtf8(output).split(u'\n')) {
-        if (!line.isEmpty()
-            && !line.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '")))
-            kept << line;
-    }
-    return kept.join(u'\n');
-}
-
 // A program under test; whatever happens to the test, it does not outlive it.
 class RunningProgram : public QProcess {
 public:
@@ -118,6 +145,57 @@ public:
     }
 };
 
+// A fresh user's folders, as a desktop session gives them to a program:
+// home, working folder and a private runtime folder.
+class Session {
+public:
+    Session()
+    {
+        const QDir home(m_home.path());
+        m_valid = m_home.isValid() && m_work.isValid() && m_runtime.isValid() && home.mkpath(QStringLiteral(".config"))
+            && home.mkpath(QStringLiteral(".cache")) && home.mkpath(QStringLiteral(".local/share"));
+    }
+
+    bool isValid() const { return m_valid; }
+    QString work() const { return m_work.path(); }
+    QStringList folders() const { return {m_home.path(), m_work.path(), m_runtime.path()}; }
+
+    // Nothing is inherited from whoever runs the test except what reaching
+    // the X server, the session bus and the tools takes. A UTF-8 locale is
+    // set because every desktop session has one and Qt warns without it.
+    QProcessEnvironment environment() const
+    {
+        const QProcessEnvironment inherited = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment;
+        // The sanitizers' settings pass through too, for the sanitized build.
+        for (const char* name : {"DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "PATH", "ASAN_OPTIONS",
+                 "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+            if (inherited.contains(QLatin1String(name)))
+                environment.insert(QLatin1String(name), inherited.value(QLatin1String(name)));
+        }
+        const QDir home(m_home.path());
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        return environment;
+    }
+
+private:
+    QTemporaryDir m_home;
+    QTemporaryDir m_work;
+    QTemporaryDir m_runtime;
+    bool m_valid = false;
+};
+
+// What a program printed, for a failure message.
+QString printedBy(QProcess& process)
+{
+    return QString::fromUtf8(process.readAllStandardError()).trimmed();
+}
+
 } // namespace
 
 class tst_Programs : public QObject {
@@ -125,81 +203,57 @@ class tst_Programs : public QObject {
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void program_data();
     void program();
+    void scaledScreenEnlargesTheWholeForm_data();
+    void scaledScreenEnlargesTheWholeForm();
+    void pasteWithoutClipboardOwnerPastesNothing_data();
+    void pasteWithoutClipboardOwnerPastesNothing();
+    void lostDisplayEndsWithFailure_data();
+    void lostDisplayEndsWithFailure();
+    void withoutDisplayReportsInOneLine_data();
+    void withoutDisplayReportsInOneLine();
     void programWithoutMainFormReportsAndFails();
 
 private:
-    xcb_atom_t atom(const char* name);
-    QList<xcb_window_t> mappedTopLevelsOf(qint64 pid);
-    void start(QProcess& process, const QString& path, const QString& home, const QString& work);
-    xcb_window_t waitForWindow(QProcess& process);
+    QList<xcb_window_t> mappedTopLevelsOf(XConnection& x, qint64 pid);
+    void start(QProcess& process, const QString& path, const Session& session, const QProcessEnvironment& environment);
+    xcb_window_t waitForWindow(XConnection& x, QProcess& process);
     void requestClose(xcb_window_t window);
+    void sendKey(xcb_window_t window, xcb_keysym_t keysym, uint16_t modifiers);
+    void sendClick(xcb_window_t window, xcb_button_t button, const QPoint& point);
 
-    xcb_connection_t* m_connection = nullptr;
-    xcb_window_t m_root = XCB_WINDOW_NONE;
-    xcb_atom_t m_utf8String = XCB_ATOM_NONE;
-    xcb_atom_t m_netWmName = XCB_ATOM_NONE;
-    xcb_atom_t m_netWmIconName = XCB_ATOM_NONE;
-    xcb_atom_t m_netWmIcon = XCB_ATOM_NONE;
-    xcb_atom_t m_netWmPid = XCB_ATOM_NONE;
-    xcb_atom_t m_wmProtocols = XCB_ATOM_NONE;
-    xcb_atom_t m_wmDeleteWindow = XCB_ATOM_NONE;
+    std::optional<XConnection> m_x;
 };
-
-xcb_atom_t tst_Programs::atom(const char* name)
-{
-    const auto cookie = xcb_intern_atom(m_connection, 0, uint16_t(qstrlen(name)), name);
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection, cookie, nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 
 void tst_Programs::initTestCase()
 {
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"),
         "DISPLAY is not set: run this test through ctest, which starts it under xvfb-run");
-    int screenNumber = 0;
-    m_connection = xcb_connect(nullptr, &screenNumber);
-    QVERIFY2(!xcb_connection_has_error(m_connection), "cannot connect to the X server named by DISPLAY");
-    auto screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int i = 0; i < screenNumber; ++i)
-        xcb_screen_next(&screens);
-    m_root = screens.data->root;
-
-    m_utf8String = atom("UTF8_STRING");
-    m_netWmName = atom("_NET_WM_NAME");
-    m_netWmIconName = atom("_NET_WM_ICON_NAME");
-    m_netWmIcon = atom("_NET_WM_ICON");
-    m_netWmPid = atom("_NET_WM_PID");
-    m_wmProtocols = atom("WM_PROTOCOLS");
-    m_wmDeleteWindow = atom("WM_DELETE_WINDOW");
-    QVERIFY(m_utf8String && m_netWmName && m_netWmIconName && m_netWmIcon && m_netWmPid && m_wmProtocols
-        && m_wmDeleteWindow);
-}
-
-void tst_Programs::cleanupTestCase()
-{
-    if (m_connection)
-        xcb_disconnect(m_connection);
+    // Programs run as a desktop runs them, inside a session bus; one of the
+    // test's own keeps them from starting one on demand, which would depend
+    // on the machine's packages and write into their home.
+    QVERIFY2(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"),
+        "DBUS_SESSION_BUS_ADDRESS is not set: run this test through ctest, which starts it in a session bus");
+    m_x.emplace();
+    QVERIFY2(m_x->isValid(), "cannot connect to the X server named by DISPLAY");
 }
 
 // Without a window manager a program's top-level windows are children of the
 // root; _NET_WM_PID tells them apart from any other client's.
-QList<xcb_window_t> tst_Programs::mappedTopLevelsOf(qint64 pid)
+QList<xcb_window_t> tst_Programs::mappedTopLevelsOf(XConnection& x, qint64 pid)
 {
     QList<xcb_window_t> found;
-    const Reply<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+    const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), x.root()), nullptr));
     if (!tree)
         return found;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-            m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr));
+        const Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(x.get(), xcb_get_window_attributes(x.get(), children[i]), nullptr));
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;
-        const QList<quint32> owner = cardinals(readProperty(m_connection, children[i], m_netWmPid));
+        const QList<quint32> owner = cardinals(readProperty(x.get(), children[i], x.atom("_NET_WM_PID")));
         if (owner.size() == 1 && owner.first() == pid)
             found << children[i];
     }
@@ -214,7 +268,7 @@ void tst_Programs::program_data()
     QTest::addColumn<QString>("title");
 
     QTest::newRow("dotpick") << QStringLiteral(DOTPICK_PATH) << QStringLiteral("Завершение кода") << QSize(467, 200)
-                             << QStringLiteral("Dotpick");
+                             << QStringLiteral("dotpick");
 }
 
 void tst_Programs::program()
@@ -227,51 +281,47 @@ void tst_Programs::program()
     const QFileInfo executable(path);
     QVERIFY2(executable.isExecutable(), qPrintable(path + QLatin1String(" is not an executable file")));
 
-    QTemporaryDir home;
-    QTemporaryDir work;
-    QVERIFY(home.isValid() && work.isValid());
-    const QDir homeDir(home.path());
-    QVERIFY(homeDir.mkpath(QStringLiteral(".config")) && homeDir.mkpath(QStringLiteral(".cache"))
-        && homeDir.mkpath(QStringLiteral(".local/share")));
-
-    const QStringList watched{executable.absolutePath(), work.path(), home.path()};
+    Session session;
+    QVERIFY(session.isValid());
+    const QStringList watched = QStringList{executable.absolutePath()} + session.folders();
     QList<QMap<QString, QString>> before;
     for (const QString& folder : watched)
         before << listing(folder);
 
     RunningProgram process;
-    start(process, executable.absoluteFilePath(), home.path(), work.path());
-    QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
-
-    const xcb_window_t window = waitForWindow(process);
+    start(process, executable.absoluteFilePath(), session, session.environment());
+    const xcb_window_t window = waitForWindow(*m_x, process);
     if (QTest::currentTestFailed())
         return;
+    xcb_connection_t* x = m_x->get();
+    const xcb_atom_t utf8String = m_x->atom("UTF8_STRING");
 
-    const Property name = readProperty(m_connection, window, m_netWmName);
-    QCOMPARE(name.type, m_utf8String);
+    const Property name = readProperty(x, window, m_x->atom("_NET_WM_NAME"));
+    QCOMPARE(name.type, utf8String);
     QCOMPARE(QString::fromUtf8(name.value), caption);
 
-    // A window manager prefers the EWMH icon name and falls back to the ICCCM one.
-    Property iconName = readProperty(m_connection, window, m_netWmIconName);
-    if (!iconName.exists())
-        iconName = readProperty(m_connection, window, XCB_ATOM_WM_ICON_NAME);
-    QVERIFY2(iconName.exists(), "neither _NET_WM_ICON_NAME nor WM_ICON_NAME is set");
-    // STRING and escape-free COMPOUND_TEXT are both Latin-1.
-    const QString iconText
-        = iconName.type == m_utf8String ? QString::fromUtf8(iconName.value) : QString::fromLatin1(iconName.value);
-    QCOMPARE(iconText, title);
+    // Panels read the title from the EWMH icon name or, following the
+    // ICCCM, from WM_ICON_NAME; both are set. STRING and escape-free
+    // COMPOUND_TEXT are both Latin-1.
+    const Property netIconName = readProperty(x, window, m_x->atom("_NET_WM_ICON_NAME"));
+    QVERIFY2(netIconName.exists(), "_NET_WM_ICON_NAME is not set");
+    QCOMPARE(netIconName.type, utf8String);
+    QCOMPARE(QString::fromUtf8(netIconName.value), title);
+    const Property iconName = readProperty(x, window, XCB_ATOM_WM_ICON_NAME);
+    QVERIFY2(iconName.exists(), "WM_ICON_NAME is not set");
+    QCOMPARE(
+        iconName.type == utf8String ? QString::fromUtf8(iconName.value) : QString::fromLatin1(iconName.value), title);
 
-    const QList<QByteArray> wmClass = readProperty(m_connection, window, XCB_ATOM_WM_CLASS).value.split('\0');
+    const QList<QByteArray> wmClass = readProperty(x, window, XCB_ATOM_WM_CLASS).value.split('\0');
     QVERIFY2(wmClass.size() >= 2, "WM_CLASS does not hold an instance and a class name");
     QCOMPARE(QString::fromLatin1(wmClass.at(1)), title);
 
-    const Reply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
+    const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr));
     QVERIFY(geometry);
     QCOMPARE(QSize(geometry->width, geometry->height), clientSize);
 
     // _NET_WM_ICON holds images one after another, each as width, height and ARGB pixels.
-    const Property iconProperty = readProperty(m_connection, window, m_netWmIcon);
+    const Property iconProperty = readProperty(x, window, m_x->atom("_NET_WM_ICON"));
     QVERIFY2(iconProperty.exists(), "_NET_WM_ICON is not set");
     QCOMPARE(iconProperty.type, xcb_atom_t(XCB_ATOM_CARDINAL));
     const QList<quint32> icon = cardinals(iconProperty);
@@ -283,8 +333,8 @@ void tst_Programs::program()
         "the icon is fully transparent");
 
     // A window manager only asks politely when the window says it will listen.
-    const QList<quint32> protocols = cardinals(readProperty(m_connection, window, m_wmProtocols));
-    QVERIFY2(protocols.contains(m_wmDeleteWindow), "WM_PROTOCOLS does not offer WM_DELETE_WINDOW");
+    const QList<quint32> protocols = cardinals(readProperty(x, window, m_x->atom("WM_PROTOCOLS")));
+    QVERIFY2(protocols.contains(m_x->atom("WM_DELETE_WINDOW")), "WM_PROTOCOLS does not offer WM_DELETE_WINDOW");
 
     requestClose(window);
     if (QTest::currentTestFailed())
@@ -292,7 +342,7 @@ void tst_Programs::program()
 
     QVERIFY2(process.waitForFinished(exitTimeoutMs), "the program did not exit after the close request");
     // What the program printed comes first: it tells why an exit failed.
-    const QString printed = stderrWithoutQtNotices(process.readAllStandardError());
+    const QString printed = printedBy(process);
     if (!printed.isEmpty())
         qWarning().noquote() << printed;
     QCOMPARE(printed, QString());
@@ -305,38 +355,208 @@ void tst_Programs::program()
     QVERIFY2(written.isEmpty(), qPrintable(written.join(u'\n')));
 }
 
-// Starts the program as a fresh user would, in the given home and working
-// folders.
-void tst_Programs::start(QProcess& process, const QString& path, const QString& home, const QString& work)
+void tst_Programs::scaledScreenEnlargesTheWholeForm_data()
 {
-    // A fresh user's session: nothing is inherited from whoever runs the test
-    // except what reaching the X server and finding tools takes. A UTF-8
-    // locale is set because every desktop session has one and Qt warns without it.
-    const QProcessEnvironment inherited = QProcessEnvironment::systemEnvironment();
-    QProcessEnvironment environment;
-    // The sanitizers' settings pass through too, for the sanitized build.
-    for (const QString& name : {QStringLiteral("DISPLAY"), QStringLiteral("XAUTHORITY"), QStringLiteral("PATH"),
-             QStringLiteral("ASAN_OPTIONS"), QStringLiteral("LSAN_OPTIONS"), QStringLiteral("UBSAN_OPTIONS")}) {
-        if (inherited.contains(name))
-            environment.insert(name, inherited.value(name));
-    }
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(home).filePath(QStringLiteral(".config")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), QDir(home).filePath(QStringLiteral(".cache")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), QDir(home).filePath(QStringLiteral(".local/share")));
+    program_data();
+}
 
+// A form's sizes are logical pixels, which Qt's device-pixel scaling maps to
+// the screen's.
+void tst_Programs::scaledScreenEnlargesTheWholeForm()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, clientSize);
+
+    Session session;
+    QVERIFY(session.isValid());
+    QProcessEnvironment environment = session.environment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    RunningProgram process;
+    start(process, path, session, environment);
+    const xcb_window_t window = waitForWindow(*m_x, process);
+    if (QTest::currentTestFailed())
+        return;
+    const Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(m_x->get(), xcb_get_geometry(m_x->get(), window), nullptr));
+    QVERIFY(geometry);
+    QCOMPARE(QSize(geometry->width, geometry->height), clientSize * 2);
+    requestClose(window);
+    QVERIFY2(process.waitForFinished(exitTimeoutMs), "the program did not exit after the close request");
+    QCOMPARE(process.exitCode(), 0);
+}
+
+void tst_Programs::pasteWithoutClipboardOwnerPastesNothing_data()
+{
+    QTest::addColumn<QString>("path");
+    // A point of the client area inside a text control that has the focus
+    // when the window opens.
+    QTest::addColumn<QPoint>("editor");
+
+    QTest::newRow("dotpick") << QStringLiteral(DOTPICK_PATH) << QPoint(100, 100);
+}
+
+// Nothing on this display was ever copied, so nobody owns the clipboard or
+// the selection; each way of pasting leaves the program running.
+void tst_Programs::pasteWithoutClipboardOwnerPastesNothing()
+{
+    QFETCH(QString, path);
+    QFETCH(QPoint, editor);
+
+    for (const char* selection : {"CLIPBOARD", "PRIMARY"}) {
+        const Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+            m_x->get(), xcb_get_selection_owner(m_x->get(), m_x->atom(selection)), nullptr));
+        QVERIFY(owner);
+        QVERIFY2(owner->owner == XCB_WINDOW_NONE, selection);
+    }
+
+    Session session;
+    QVERIFY(session.isValid());
+    RunningProgram process;
+    start(process, path, session, session.environment());
+    const xcb_window_t window = waitForWindow(*m_x, process);
+    if (QTest::currentTestFailed())
+        return;
+    // The window gets the keyboard, as a window manager would give it.
+    xcb_set_input_focus(m_x->get(), XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    sendKey(window, 0x0076 /* v */, XCB_MOD_MASK_CONTROL);
+    sendKey(window, 0xff63 /* Insert */, XCB_MOD_MASK_SHIFT);
+    sendClick(window, 2, editor);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The close request comes after the pastes, so a program that failed on
+    // one of them cannot answer it.
+    requestClose(window);
+    QVERIFY2(process.waitForFinished(exitTimeoutMs), "the program did not exit after the close request");
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit, qPrintable(printedBy(process)));
+    QCOMPARE(process.exitCode(), 0);
+}
+
+void tst_Programs::lostDisplayEndsWithFailure_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("serverEnds");
+
+    QTest::newRow("the window is killed") << QStringLiteral(DOTPICK_PATH) << false;
+    QTest::newRow("the X server ends") << QStringLiteral(DOTPICK_PATH) << true;
+}
+
+// Losing the display ends the program with a failure status, not a crash.
+void tst_Programs::lostDisplayEndsWithFailure()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, serverEnds);
+
+    Session session;
+    QVERIFY(session.isValid());
+    QProcessEnvironment environment = session.environment();
+    XConnection* x = &*m_x;
+
+    // A server of this test's own, to end under the program.
+    RunningProgram server;
+    std::optional<XConnection> own;
+    if (serverEnds) {
+        server.setProgram(QStringLiteral(XVFB_PATH));
+        // The server writes its display number to the given descriptor once it takes connections.
+        server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("800x600x24")});
+        server.start();
+        QVERIFY2(server.waitForStarted(), qPrintable(server.errorString()));
+        const QDeadlineTimer ready(windowTimeoutMs);
+        while (!server.canReadLine() && !ready.hasExpired() && server.state() == QProcess::Running)
+            server.waitForReadyRead(pollIntervalMs);
+        const QByteArray number = server.readLine().trimmed();
+        QVERIFY2(!number.isEmpty(), "the X server of the test did not start");
+        const QByteArray display = ':' + number;
+        own.emplace(display);
+        QVERIFY2(own->isValid(), "cannot connect to the X server of the test");
+        x = &*own;
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        environment.remove(QStringLiteral("XAUTHORITY"));
+    }
+
+    RunningProgram process;
+    start(process, path, session, environment);
+    const xcb_window_t window = waitForWindow(*x, process);
+    if (QTest::currentTestFailed())
+        return;
+    if (serverEnds) {
+        own.reset();
+        server.terminate();
+        QVERIFY(server.waitForFinished(exitTimeoutMs));
+    } else {
+        // What xkill does: the server closes the connection of the window's client.
+        const Reply<xcb_generic_error_t> error(
+            xcb_request_check(m_x->get(), xcb_kill_client_checked(m_x->get(), window)));
+        QVERIFY(!error);
+    }
+
+    QVERIFY2(process.waitForFinished(exitTimeoutMs), "the program did not exit after losing its display");
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit, qPrintable(printedBy(process)));
+    QCOMPARE(process.exitCode(), 1);
+}
+
+void tst_Programs::withoutDisplayReportsInOneLine_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("display");
+
+    // A display number no server here has taken.
+    int unused = 1000;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused)))
+        ++unused;
+
+    QTest::newRow("no display named") << QStringLiteral(DOTPICK_PATH) << QString();
+    QTest::newRow("a display that is not there") << QStringLiteral(DOTPICK_PATH) << QStringLiteral(":%1").arg(unused);
+}
+
+void tst_Programs::withoutDisplayReportsInOneLine()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, display);
+
+    Session session;
+    QVERIFY(session.isValid());
+    QProcessEnvironment environment = session.environment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (!display.isEmpty())
+        environment.insert(QStringLiteral("DISPLAY"), display);
+
+    RunningProgram process;
+    start(process, path, session, environment);
+    QVERIFY2(process.waitForFinished(exitTimeoutMs), "the program did not exit without a display");
+    const QString printed = printedBy(process);
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit, qPrintable(printed));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(!printed.isEmpty() && !printed.contains(u'\n'), qPrintable(printed));
+    QVERIFY2(printed.contains(QLatin1String("cannot open a display")), qPrintable(printed));
+    if (display.isEmpty())
+        QVERIFY2(printed.contains(QLatin1String("DISPLAY")) && printed.contains(QLatin1String("WAYLAND_DISPLAY")),
+            qPrintable(printed));
+    else
+        QVERIFY2(printed.contains(display), qPrintable(printed));
+}
+
+// Starts the program as a fresh user would, in the session's folders.
+void tst_Programs::start(
+    QProcess& process, const QString& path, const Session& session, const QProcessEnvironment& environment)
+{
     process.setProgram(path);
     process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(work);
+    process.setWorkingDirectory(session.work());
     process.setStandardInputFile(QProcess::nullDevice());
     process.start();
+    if (!process.waitForStarted())
+        QTest::qFail(qPrintable(process.errorString()), __FILE__, __LINE__);
 }
 
 // The one top-level window the program maps, once it is up; fails the test
 // and returns none when the program exits first or shows no single window.
-xcb_window_t tst_Programs::waitForWindow(QProcess& process)
+xcb_window_t tst_Programs::waitForWindow(XConnection& x, QProcess& process)
 {
+    if (QTest::currentTestFailed())
+        return XCB_WINDOW_NONE;
     QList<xcb_window_t> windows;
     const QDeadlineTimer mapDeadline(windowTimeoutMs);
     while (windows.isEmpty() && !mapDeadline.hasExpired()) {
@@ -346,11 +566,11 @@ xcb_window_t tst_Programs::waitForWindow(QProcess& process)
                              "the program exited (status %1, code %2) before showing a window; stderr:\n%3")
                                         .arg(process.exitStatus())
                                         .arg(process.exitCode())
-                                        .arg(QString::fromUtf8(process.readAllStandardError()))),
+                                        .arg(printedBy(process))),
                 __FILE__, __LINE__);
             return XCB_WINDOW_NONE;
         }
-        windows = mappedTopLevelsOf(process.processId());
+        windows = mappedTopLevelsOf(x, process.processId());
     }
     if (windows.size() != 1) {
         QTest::qFail(windows.isEmpty() ? "no top-level window of the program was mapped in time"
@@ -368,30 +588,89 @@ void tst_Programs::requestClose(xcb_window_t window)
     close.response_type = XCB_CLIENT_MESSAGE;
     close.format = 32;
     close.window = window;
-    close.type = m_wmProtocols;
-    close.data.data32[0] = m_wmDeleteWindow;
+    close.type = m_x->atom("WM_PROTOCOLS");
+    close.data.data32[0] = m_x->atom("WM_DELETE_WINDOW");
     close.data.data32[1] = XCB_CURRENT_TIME;
-    const Reply<xcb_generic_error_t> sendError(xcb_request_check(m_connection,
-        xcb_send_event_checked(
-            m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close))));
+    const Reply<xcb_generic_error_t> sendError(xcb_request_check(m_x->get(),
+        xcb_send_event_checked(m_x->get(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close))));
     if (sendError)
         QTest::qFail("the X server refused the close request", __FILE__, __LINE__);
 }
 
+// Presses and releases the key of `keysym` with the given modifiers held,
+// as the server reports a key to the window that has the keyboard.
+void tst_Programs::sendKey(xcb_window_t window, xcb_keysym_t keysym, uint16_t modifiers)
+{
+    xcb_connection_t* x = m_x->get();
+    const xcb_setup_t* setup = xcb_get_setup(x);
+    const uint8_t count = setup->max_keycode - setup->min_keycode + 1;
+    const Reply<xcb_get_keyboard_mapping_reply_t> mapping(
+        xcb_get_keyboard_mapping_reply(x, xcb_get_keyboard_mapping(x, setup->min_keycode, count), nullptr));
+    xcb_keycode_t keycode = 0;
+    if (mapping) {
+        const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+        const int perCode = mapping->keysyms_per_keycode;
+        for (int i = 0; i < count * perCode && !keycode; ++i) {
+            if (keysyms[i] == keysym)
+                keycode = xcb_keycode_t(setup->min_keycode + i / perCode);
+        }
+    }
+    if (!keycode) {
+        QTest::qFail("the X server has no key for a keysym the test needs", __FILE__, __LINE__);
+        return;
+    }
+    for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+        xcb_key_press_event_t key{};
+        key.response_type = type;
+        key.detail = keycode;
+        key.time = XCB_CURRENT_TIME;
+        key.root = m_x->root();
+        key.event = window;
+        key.child = XCB_WINDOW_NONE;
+        key.state = modifiers;
+        key.same_screen = 1;
+        xcb_send_event(
+            x, 0, window, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE, reinterpret_cast<const char*>(&key));
+    }
+    xcb_flush(x);
+}
+
+// Presses and releases a mouse button at a point of the window's client area.
+void tst_Programs::sendClick(xcb_window_t window, xcb_button_t button, const QPoint& point)
+{
+    xcb_connection_t* x = m_x->get();
+    for (const uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)}) {
+        xcb_button_press_event_t click{};
+        click.response_type = type;
+        click.detail = button;
+        click.time = XCB_CURRENT_TIME;
+        click.root = m_x->root();
+        click.event = window;
+        click.child = XCB_WINDOW_NONE;
+        click.event_x = int16_t(point.x());
+        click.event_y = int16_t(point.y());
+        // While a button is down the server reports it among the modifiers.
+        click.state = type == XCB_BUTTON_RELEASE ? uint16_t(XCB_BUTTON_MASK_1 << (button - 1)) : 0;
+        click.same_screen = 1;
+        xcb_send_event(x, 0, window, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
+            reinterpret_cast<const char*>(&click));
+    }
+    xcb_flush(x);
+}
+
 void tst_Programs::programWithoutMainFormReportsAndFails()
 {
-    QTemporaryDir home;
-    QTemporaryDir work;
-    QVERIFY(home.isValid() && work.isValid());
+    Session session;
+    QVERIFY(session.isValid());
     RunningProgram process;
-    start(process, QStringLiteral(BROKENFORM_PATH), home.path(), work.path());
-    QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
+    start(process, QStringLiteral(BROKENFORM_PATH), session, session.environment());
 
     // The only window is the error box, captioned with the program's title.
-    const xcb_window_t box = waitForWindow(process);
+    const xcb_window_t box = waitForWindow(*m_x, process);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(QString::fromUtf8(readProperty(m_connection, box, m_netWmName).value), QStringLiteral("Brokenform"));
+    QCOMPARE(QString::fromUtf8(readProperty(m_x->get(), box, m_x->atom("_NET_WM_NAME")).value),
+        QStringLiteral("brokenform"));
     requestClose(box);
     if (QTest::currentTestFailed())
         return;
