@@ -13,10 +13,116 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Where a key is given twice in one object of a JSON text: the keys and
+// list indices that lead from the root to that object, and the key.
+struct DuplicateKey {
+    QVariantList path;
+    QString key;
+};
+
+// QJsonDocument keeps one of two equal keys without a word, so the text it
+// has accepted is scanned once more for the keys of each object. The text is
+// known to be valid JSON: only strings and brackets need telling apart, and
+// each key is decoded by QJsonDocument itself.
+std::optional<DuplicateKey> findDuplicateKey(const QByteArray& json)
+{
+    struct Frame {
+        explicit Frame(bool isObject)
+            : object(isObject)
+        {
+        }
+        bool object;
+        bool expectingKey = true;
+        int index = 0;
+        QString key;
+        QSet<QString> keys;
+    };
+    QList<Frame> stack;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        switch (json.at(i)) {
+        case '{': stack.append(Frame(true)); break;
+        case '[': stack.append(Frame(false)); break;
+        case '}':
+        case ']': stack.removeLast(); break;
+        case ',':
+            if (stack.last().object)
+                stack.last().expectingKey = true;
+            else
+                ++stack.last().index;
+            break;
+        case '"': {
+            const qsizetype start = i;
+            for (++i; json.at(i) != '"'; ++i) {
+                if (json.at(i) == '\\')
+                    ++i;
+            }
+            Frame& frame = stack.last();
+            if (!frame.object || !frame.expectingKey)
+                break;
+            const QByteArray literal = '[' + json.mid(start, i - start + 1) + ']';
+            frame.key = QJsonDocument::fromJson(literal).array().at(0).toString();
+            frame.expectingKey = false;
+            if (frame.keys.contains(frame.key)) {
+                DuplicateKey duplicate{{}, frame.key};
+                for (qsizetype level = 0; level + 1 < stack.size(); ++level) {
+                    const Frame& outer = stack.at(level);
+                    duplicate.path.append(outer.object ? QVariant(outer.key) : QVariant(outer.index));
+                }
+                return duplicate;
+            }
+            frame.keys.insert(frame.key);
+            break;
+        }
+        default: break;
+        }
+    }
+    return std::nullopt;
+}
+
+// The reader's name for a key of a description: the component, and for a
+// setting the settings it lies in and its own name ("Memo1.Font.Name").
+struct Place {
+    QString name;
+    bool setting;
+};
+
+Place describePlace(const QJsonObject& root, const QVariantList& path, const QString& key)
+{
+    auto nameOf = [](const QJsonObject& node, const QString& parentName) {
+        const QString name = node.value(u"name"_s).toString();
+        if (!name.isEmpty())
+            return name;
+        const QString className = node.value(u"class"_s).toString();
+        return parentName.isEmpty() ? className : parentName + u'.' + className;
+    };
+    QString place = nameOf(root, QString());
+    QJsonValue value = root;
+    bool inSettings = false;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const QVariant& step = path.at(i);
+        if (step.typeId() == QMetaType::Int) {
+            value = value.toArray().at(step.toInt());
+            if (!inSettings)
+                place = nameOf(value.toObject(), place);
+            continue;
+        }
+        const QString name = step.toString();
+        value = value.toObject().value(name);
+        if (inSettings)
+            place += u'.' + name;
+        else if (name == u"properties"_s)
+            inSettings = true;
+    }
+    if (inSettings)
+        return {place + u'.' + key, true};
+    return {place, false};
+}
 
 class Reader {
 public:
@@ -250,22 +356,26 @@ void Reader::bindEvent(QObject* object, const QMetaProperty& property, const Pla
         wrongType(path, "a handler's name");
     const QString name = value.toString();
     const QMetaObject* formClass = m_root->metaObject();
-    QMetaMethod handler;
+    // A handler is the method whose whole signature fits the event, so an
+    // overload of the same name that takes other parameters is passed over.
+    const QByteArray signature = QMetaObject::normalizedSignature((name.toUtf8() + event.parameters).constData());
+    const int index = formClass->indexOfMethod(signature.constData());
+    const QMetaMethod handler = index >= 0 ? formClass->method(index) : QMetaMethod();
+    if (handler.isValid() && handler.methodType() != QMetaMethod::Signal) {
+        property.write(object, event.bind(m_root, handler));
+        return;
+    }
+    QStringList others;
     for (int i = 0; i < formClass->methodCount(); ++i) {
         const QMetaMethod method = formClass->method(i);
-        if (method.methodType() != QMetaMethod::Signal && method.name() == name.toUtf8()) {
-            handler = method;
-            break;
-        }
+        if (method.methodType() != QMetaMethod::Signal && method.name() == name.toUtf8())
+            others.append(QString::fromUtf8(method.methodSignature()));
     }
-    if (!handler.isValid())
+    if (others.isEmpty())
         fail(path, u"%1 has no handler %2"_s.arg(formClass->className(), name));
-    const QByteArray expected = QMetaObject::normalizedSignature((name.toUtf8() + event.parameters).constData());
-    if (handler.methodSignature() != expected)
-        fail(path,
-            u"the handler %1 does not take the parameters %2"_s.arg(
-                QString::fromUtf8(handler.methodSignature()), QLatin1StringView(event.parameters)));
-    property.write(object, event.bind(m_root, handler));
+    fail(path,
+        u"the handler %1 does not take the parameters %2"_s.arg(
+            others.join(u", "_s), QLatin1StringView(event.parameters)));
 }
 
 QVariant Reader::enumValue(const QMetaProperty& property, const QJsonValue& value, const QString& path)
@@ -378,6 +488,12 @@ void ReadForm(TForm* form, const QByteArray& description)
                              .arg(error.offset));
     if (!document.isObject())
         throw EReadError(u"Error reading the description of %1: it is not a component"_s.arg(formClass));
+    if (const std::optional<DuplicateKey> duplicate = findDuplicateKey(description)) {
+        const Place place = describePlace(document.object(), duplicate->path, duplicate->key);
+        if (place.setting)
+            throw EReadError(u"Error reading %1: the setting is given twice"_s.arg(place.name));
+        throw EReadError(u"Error reading %1: the key \"%2\" is given twice"_s.arg(place.name, duplicate->key));
+    }
     Reader(form).read(document.object());
 }
 

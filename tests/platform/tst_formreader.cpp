@@ -31,12 +31,31 @@ QString readError(const QByteArray& description)
 
 } // namespace
 
+// Two handlers of one name, the first of which fits only a notification.
+class TOverloadForm : public TForm {
+    Q_OBJECT
+    Q_PROPERTY(TMemo* Memo1 MEMBER Memo1)
+public:
+    using TForm::TForm;
+
+    TMemo* Memo1 = nullptr;
+    QStringList calls;
+
+    Q_INVOKABLE void MemoEvent(TObject* /*Sender*/) { calls.append(u"notify"_s); }
+    Q_INVOKABLE void MemoEvent(TObject* /*Sender*/, QChar& Key)
+    {
+        calls.append(u"key "_s + Key);
+        Key = u'k';
+    }
+};
+
 class tst_FormReader : public QObject {
     Q_OBJECT
 private slots:
     void readsEveryKindOfSetting();
     void brokenDescriptionNamesComponentAndSetting_data();
     void brokenDescriptionNamesComponentAndSetting();
+    void handlersAreFoundBySignature();
     void missingResource();
 };
 
@@ -172,6 +191,26 @@ void tst_FormReader::brokenDescriptionNamesComponentAndSetting_data()
     QTest::newRow("description of another form")
         << uR"({"class": "TForm2", "name": "Form1"})"_s.toUtf8()
         << u"Error reading Form1: the description is of class \"TForm2\", not TTestForm"_s;
+    QTest::newRow("setting given twice") << describe(u"\"Left\": 8, \"Top\": 1, \"Left\": 9"_s)
+                                         << u"Error reading Memo1.Left: the setting is given twice"_s;
+    QTest::newRow("setting given twice, once escaped")
+        << describe(QString(), u"\"Caption\": \"a\", \"Capti\\u006Fn\": \"b\""_s)
+        << u"Error reading Form1.Caption: the setting is given twice"_s;
+    QTest::newRow("nested setting given twice")
+        << describe(u"\"Font\": {\"Name\": \"Arial\", \"Height\": -11, \"Name\": \"Tahoma\"}"_s)
+        << u"Error reading Memo1.Font.Name: the setting is given twice"_s;
+    QTest::newRow("setting given twice after strings holding brackets and quotes")
+        << describe(u"\"Lines\": {\"Strings\": [\"{\\\"Left\\\": [\", \"]}\"]}, \"Left\": 1, \"Left\": 2"_s)
+        << u"Error reading Memo1.Left: the setting is given twice"_s;
+    QTest::newRow("same setting in two components is no duplicate")
+        << uR"({"class": "TTestForm", "name": "Form1", "properties": {"Left": 1}, "children": [
+        {"class": "TMemo", "name": "Memo1", "properties": {"Left": 1, "Font": {"Height": -11}}},
+        {"class": "TListBox", "name": "List1", "properties": {"Left": 1, "Font": {"Height": -11}, "Fnt": 1}}]})"_s
+               .toUtf8()
+        << u"Error reading List1.Fnt: the property does not exist"_s;
+    QTest::newRow("key of a component given twice") << uR"({"class": "TTestForm", "name": "Form1", "children": [
+        {"class": "TMemo", "name": "Memo1", "properties": {}, "name": "Memo2"}]})"_s.toUtf8()
+                                                    << u"Error reading Memo2: the key \"name\" is given twice"_s;
     QTest::newRow("not JSON") << u"{\"class\": "_s.toUtf8()
                               << u"Error reading the description of TTestForm: unterminated object at offset 10"_s;
 }
@@ -181,6 +220,20 @@ void tst_FormReader::brokenDescriptionNamesComponentAndSetting()
     QFETCH(QByteArray, description);
     QFETCH(QString, error);
     QCOMPARE(readError(description), error);
+}
+
+void tst_FormReader::handlersAreFoundBySignature()
+{
+    TOverloadForm form(nullptr);
+    ReadForm(&form,
+        uR"({"class": "TOverloadForm", "name": "Form1", "children": [
+        {"class": "TMemo", "name": "Memo1", "properties": {"OnKeyPress": "MemoEvent", "OnDblClick": "MemoEvent"}}]})"_s
+            .toUtf8());
+    QChar key = u'a';
+    QVERIFY(form.Memo1->OnKeyPress()(form.Memo1, key));
+    QCOMPARE(key, u'k');
+    QVERIFY(form.Memo1->OnDblClick()(form.Memo1));
+    QCOMPARE(form.calls, QStringList({u"key a"_s, u"notify"_s}));
 }
 
 void tst_FormReader::missingResource()
