@@ -163,6 +163,7 @@ private:
     static QVariant plainValue(const QMetaProperty& property, const QJsonValue& value, const QString& path);
     void resolveReferences();
     void checkFields();
+    static void finishLoading(TComponent* component, const QString& path);
 
     TForm* m_root;
     QList<TComponent*> m_created;
@@ -200,8 +201,21 @@ void Reader::read(const QJsonObject& node)
     resolveReferences();
     checkFields();
     for (TComponent* component : std::as_const(m_created))
+        finishLoading(component, component->Name());
+    finishLoading(m_root, path);
+}
+
+// Loaded() checks the settings that depend on each other; what it refuses
+// is an error of reading that component.
+void Reader::finishLoading(TComponent* component, const QString& path)
+{
+    try {
         component->Loaded();
-    m_root->Loaded();
+    } catch (const EReadError&) {
+        throw;
+    } catch (const Exception& error) {
+        fail(path, error.Message());
+    }
 }
 
 void Reader::readChildren(const QJsonObject& node, TComponent* parent, const QString& parentPath)

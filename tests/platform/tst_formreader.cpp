@@ -49,6 +49,20 @@ public:
     }
 };
 
+// Refuses, once read, a caption that does not fit its text height.
+class TCheckingForm : public TForm {
+    Q_OBJECT
+public:
+    using TForm::TForm;
+
+    void Loaded() override
+    {
+        TForm::Loaded();
+        if (Caption().size() > TextHeight())
+            throw EInvalidOperation(u"Caption is longer than TextHeight"_s);
+    }
+};
+
 class tst_FormReader : public QObject {
     Q_OBJECT
 private slots:
@@ -56,6 +70,8 @@ private slots:
     void brokenDescriptionNamesComponentAndSetting_data();
     void brokenDescriptionNamesComponentAndSetting();
     void handlersAreFoundBySignature();
+    void settingsThatDependOnEachOtherWaitUntilLoaded();
+    void settingsRefusedWhenLoadedNameTheComponent();
     void missingResource();
 };
 
@@ -234,6 +250,46 @@ void tst_FormReader::handlersAreFoundBySignature()
     QCOMPARE(key, u'k');
     QVERIFY(form.Memo1->OnDblClick()(form.Memo1));
     QCOMPARE(form.calls, QStringList({u"key a"_s, u"notify"_s}));
+}
+
+// The reader applies settings in the order the classes declare them; set in
+// any other order while loading, they mean the same.
+void tst_FormReader::settingsThatDependOnEachOtherWaitUntilLoaded()
+{
+    TTestForm form(nullptr);
+    auto* list = new TListBox(&form);
+    list->SetParent(&form);
+    form.BeginLoading();
+    list->BeginLoading();
+    list->SetItemIndex(1);
+    QCOMPARE(list->ItemIndex(), 1);
+    list->Items()->Assign({u"a"_s, u"b"_s, u"c"_s});
+    form.SetClientWidth(300);
+    form.SetClientHeight(150);
+    QCOMPARE(form.ClientWidth(), 300);
+    form.SetWidth(100);
+    form.SetHeight(100);
+    form.SetBorderStyle(bsSingle);
+    list->Loaded();
+    form.Loaded();
+
+    QCOMPARE(list->ItemIndex(), 1);
+    QCOMPARE(QSize(form.ClientWidth(), form.ClientHeight()), QSize(300, 150));
+    QCOMPARE(QSize(form.Width(), form.Height()), QSize(308, 184));
+    QCOMPARE(form.widget()->size(), QSize(300, 150));
+    QCOMPARE(form.widget()->maximumSize(), QSize(300, 150));
+}
+
+void tst_FormReader::settingsRefusedWhenLoadedNameTheComponent()
+{
+    TCheckingForm form(nullptr);
+    try {
+        ReadForm(&form, uR"({"class": "TCheckingForm", "name": "Form1",
+            "properties": {"Caption": "A caption of some length", "TextHeight": 13}})"_s.toUtf8());
+        QFAIL("a caption longer than the text height was read");
+    } catch (const EReadError& error) {
+        QCOMPARE(error.Message(), u"Error reading Form1: Caption is longer than TextHeight"_s);
+    }
 }
 
 void tst_FormReader::missingResource()
