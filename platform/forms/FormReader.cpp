@@ -5,6 +5,7 @@
 #include "forms/TForm.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +19,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+QHash<QString, const QMetaObject*>& registeredClasses()
+{
+    static QHash<QString, const QMetaObject*> classes;
+    return classes;
+}
 
 // Where a key is given twice in one object of a JSON text: the keys and
 // list indices that lead from the root to that object, and the key.
@@ -161,6 +168,7 @@ private:
         const QJsonValue& value, const QString& path);
     static QVariant enumValue(const QMetaProperty& property, const QJsonValue& value, const QString& path);
     static QVariant plainValue(const QMetaProperty& property, const QJsonValue& value, const QString& path);
+    static QByteArray bytesValue(const QJsonValue& value, const QString& path);
     void resolveReferences();
     void checkFields();
     static void finishLoading(TComponent* component, const QString& path);
@@ -242,6 +250,8 @@ void Reader::readChild(const QJsonValue& value, TComponent* parent, const QStrin
         fail(path, u"the component has no name"_s);
 
     const QMetaObject* metaObject = FindComponentClass(className);
+    if (!metaObject)
+        metaObject = registeredClasses().value(className);
     if (!metaObject)
         fail(path, u"class \"%1\" not found"_s.arg(className));
     auto* component = qobject_cast<TComponent*>(metaObject->newInstance(Q_ARG(TComponent*, m_root)));
@@ -460,17 +470,43 @@ QVariant Reader::plainValue(const QMetaProperty& property, const QJsonValue& val
         }
         return QVariant(list);
     }
-    case QMetaType::QByteArray: {
-        if (!value.isString())
-            wrongType(path, "base64 data");
-        const auto decoded = QByteArray::fromBase64Encoding(
-            value.toString().toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded)
-            wrongType(path, "base64 data");
-        return QVariant(*decoded);
-    }
+    case QMetaType::QByteArray: return QVariant(bytesValue(value, path));
     default: fail(path, u"settings of type %1 cannot be read"_s.arg(property.typeName()));
     }
+}
+
+// Bytes are base64, as one string or, so that a long block reads well in an
+// editor and a diff, as a list of lines of 76 characters, the last of which
+// may be shorter. The joined text must be strict base64: no other
+// characters, padding only at its end.
+QByteArray Reader::bytesValue(const QJsonValue& value, const QString& path)
+{
+    constexpr qsizetype LineLength = 76;
+    QByteArray text;
+    if (value.isString()) {
+        text = value.toString().toLatin1();
+    } else if (value.isArray()) {
+        const QJsonArray lines = value.toArray();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (!lines.at(i).isString())
+                wrongType(path, "base64 data");
+            const QString line = lines.at(i).toString();
+            const bool last = i == lines.size() - 1;
+            if (line.isEmpty() || line.size() > LineLength || (!last && line.size() < LineLength))
+                fail(path,
+                    u"line %1 of the base64 data holds %2 characters, not %3"_s.arg(i + 1)
+                        .arg(line.size())
+                        .arg(last ? u"1 to 76"_s : u"76"_s));
+            text += line.toLatin1();
+        }
+    } else {
+        wrongType(path, "base64 data");
+    }
+    const auto decoded
+        = QByteArray::fromBase64Encoding(text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        wrongType(path, "base64 data");
+    return *decoded;
 }
 
 void Reader::resolveReferences()
@@ -509,6 +545,12 @@ void ReadForm(TForm* form, const QByteArray& description)
         throw EReadError(u"Error reading %1: the key \"%2\" is given twice"_s.arg(place.name, duplicate->key));
     }
     Reader(form).read(document.object());
+}
+
+void RegisterComponentClass(const QMetaObject* metaObject)
+{
+    Q_ASSERT(metaObject->inherits(&TComponent::staticMetaObject));
+    registeredClasses().insert(QString::fromLatin1(metaObject->className()), metaObject);
 }
 
 void ReadFormResource(TForm* form)

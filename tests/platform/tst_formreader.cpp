@@ -31,6 +31,49 @@ QString readError(const QByteArray& description)
 
 } // namespace
 
+// A component of the tests' own that holds a block of bytes.
+class TBlob : public TComponent {
+    Q_OBJECT
+    Q_PROPERTY(QByteArray Data READ Data WRITE SetData)
+public:
+    Q_INVOKABLE explicit TBlob(TComponent* AOwner)
+        : TComponent(AOwner)
+    {
+    }
+    QByteArray Data() const { return m_data; }
+    void SetData(const QByteArray& value) { m_data = value; }
+
+private:
+    QByteArray m_data;
+};
+
+class TBlobForm : public TForm {
+    Q_OBJECT
+    Q_PROPERTY(TBlob* Blob1 MEMBER Blob1)
+public:
+    using TForm::TForm;
+    TBlob* Blob1 = nullptr;
+};
+
+// A form holding Blob1 with `data` as its Data.
+QByteArray describeBlob(const QString& data)
+{
+    return uR"({"class": "TBlobForm", "name": "Form1", "children": [
+        {"class": "TBlob", "name": "Blob1", "properties": {"Data": %1}}]})"_s.arg(data)
+        .toUtf8();
+}
+
+QString blobError(const QString& data)
+{
+    TBlobForm form(nullptr);
+    try {
+        ReadForm(&form, describeBlob(data));
+    } catch (const EReadError& error) {
+        return error.Message();
+    }
+    return u"(read without error)"_s;
+}
+
 // Two handlers of one name, the first of which fits only a notification.
 class TOverloadForm : public TForm {
     Q_OBJECT
@@ -66,7 +109,12 @@ public:
 class tst_FormReader : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void readsEveryKindOfSetting();
+    void readsBytes_data();
+    void readsBytes();
+    void refusesBrokenBytes_data();
+    void refusesBrokenBytes();
     void brokenDescriptionNamesComponentAndSetting_data();
     void brokenDescriptionNamesComponentAndSetting();
     void handlersAreFoundBySignature();
@@ -74,6 +122,85 @@ private slots:
     void settingsRefusedWhenLoadedNameTheComponent();
     void missingResource();
 };
+
+void tst_FormReader::initTestCase()
+{
+    RegisterComponentClass(&TBlob::staticMetaObject);
+}
+
+// Bytes that fill two lines of 76 characters and part of a third.
+static QByteArray sampleBytes()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 130; ++i)
+        bytes.append(char(i * 37 % 256));
+    return bytes;
+}
+
+// The sample's base64 as a JSON list of strings, cut every `lineLength`.
+static QString base64Lines(const QByteArray& base64, qsizetype lineLength)
+{
+    QStringList lines;
+    for (qsizetype at = 0; at < base64.size(); at += lineLength)
+        lines.append(u'"' + QString::fromLatin1(base64.mid(at, lineLength)) + u'"');
+    return u'[' + lines.join(u", "_s) + u']';
+}
+
+void tst_FormReader::readsBytes_data()
+{
+    const QByteArray base64 = sampleBytes().toBase64();
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("one string") << u'"' + QString::fromLatin1(base64) + u'"' << sampleBytes();
+    QTest::newRow("lines of 76") << base64Lines(base64, 76) << sampleBytes();
+    QTest::newRow("one short line") << u"[\"QUJD\"]"_s << QByteArray("ABC");
+    QTest::newRow("exactly one full line")
+        << base64Lines(sampleBytes().left(57).toBase64(), 76) << sampleBytes().left(57);
+    QTest::newRow("no lines") << u"[]"_s << QByteArray();
+}
+
+void tst_FormReader::readsBytes()
+{
+    QFETCH(QString, data);
+    QFETCH(QByteArray, bytes);
+    TBlobForm form(nullptr);
+    ReadForm(&form, describeBlob(data));
+    QCOMPARE(form.Blob1->Data(), bytes);
+}
+
+void tst_FormReader::refusesBrokenBytes_data()
+{
+    const QByteArray base64 = sampleBytes().toBase64();
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("line too long") << base64Lines(
+        base64, 80) << u"Error reading Blob1.Data: line 1 of the base64 data holds 80 characters, not 76"_s;
+    QTest::newRow("inner line short") << base64Lines(
+        base64, 72) << u"Error reading Blob1.Data: line 1 of the base64 data holds 72 characters, not 76"_s;
+    QTest::newRow("last line too long") << u"[\"%1\"]"_s.arg(QString::fromLatin1(
+        base64.left(80))) << u"Error reading Blob1.Data: line 1 of the base64 data holds 80 characters, not 1 to 76"_s;
+    QTest::newRow("empty last line") << u"[\"%1\", \"\"]"_s.arg(QString::fromLatin1(
+        base64.left(76))) << u"Error reading Blob1.Data: line 2 of the base64 data holds 0 characters, not 1 to 76"_s;
+    QTest::newRow("a number among the lines")
+        << u"[4, \"QUJD\"]"_s << u"Error reading Blob1.Data: the value is not base64 data"_s;
+    QTest::newRow("a number") << u"4"_s << u"Error reading Blob1.Data: the value is not base64 data"_s;
+    QTest::newRow("character outside base64")
+        << u"[\"QU*D\"]"_s << u"Error reading Blob1.Data: the value is not base64 data"_s;
+    QTest::newRow("line break inside a line")
+        << u"\"QUJD\\nQUJD\""_s << u"Error reading Blob1.Data: the value is not base64 data"_s;
+    QTest::newRow("padding before the end")
+        << u"[\"QUI=QUJD\"]"_s << u"Error reading Blob1.Data: the value is not base64 data"_s;
+    QTest::newRow("Cyrillic") << u"[\"QUЖD\"]"_s << u"Error reading Blob1.Data: the value is not base64 data"_s;
+}
+
+void tst_FormReader::refusesBrokenBytes()
+{
+    QFETCH(QString, data);
+    QFETCH(QString, error);
+    QCOMPARE(blobError(data), error);
+}
 
 void tst_FormReader::readsEveryKindOfSetting()
 {
