@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -64,10 +65,18 @@ std::optional<DuplicateKey> findDuplicateKey(const QByteArray& json)
                 ++stack.last().index;
             break;
         case '"': {
+            // The string ends at the first quote after an even run of
+            // backslashes; a picture's long lines are skipped by memchr.
             const qsizetype start = i;
-            for (++i; json.at(i) != '"'; ++i) {
-                if (json.at(i) == '\\')
-                    ++i;
+            for (;;) {
+                const char* quote
+                    = static_cast<const char*>(std::memchr(json.constData() + i + 1, '"', size_t(json.size() - i - 1)));
+                i = quote - json.constData();
+                qsizetype backslashes = 0;
+                while (json.at(i - 1 - backslashes) == '\\')
+                    ++backslashes;
+                if (backslashes % 2 == 0)
+                    break;
             }
             Frame& frame = stack.last();
             if (!frame.object || !frame.expectingKey)
@@ -487,10 +496,13 @@ QByteArray Reader::bytesValue(const QJsonValue& value, const QString& path)
         text = value.toString().toLatin1();
     } else if (value.isArray()) {
         const QJsonArray lines = value.toArray();
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (!lines.at(i).isString())
+        text.reserve(lines.size() * LineLength);
+        // Iterating reads each line in place, which at() would copy first.
+        qsizetype i = 0;
+        for (auto it = lines.begin(); it != lines.end(); ++it, ++i) {
+            if (!it->isString())
                 wrongType(path, "base64 data");
-            const QString line = lines.at(i).toString();
+            const QString line = it->toString();
             const bool last = i == lines.size() - 1;
             if (line.isEmpty() || line.size() > LineLength || (!last && line.size() < LineLength))
                 fail(path,
