@@ -5,6 +5,8 @@
 
 #include <QListWidget>
 
+#include <utility>
+
 TListBox::TListBox(TComponent* AOwner)
     : TWinControl(AOwner, new TScrollWidget<QListWidget>)
     , m_items(new TItemStrings(list()->model(), this))
@@ -32,16 +34,29 @@ QWidget* TListBox::clientWidget() const
 
 int TListBox::ItemIndex() const
 {
+    if (Loading())
+        return m_loadedItemIndex;
     const QListWidgetItem* current = list()->currentItem();
     return current && current->isSelected() ? list()->currentRow() : -1;
 }
 
 void TListBox::SetItemIndex(int value)
 {
+    if (Loading()) {
+        m_loadedItemIndex = value;
+        return;
+    }
     if (value >= 0 && value < list()->count()) {
         list()->setCurrentRow(value, QItemSelectionModel::ClearAndSelect);
     } else {
         list()->clearSelection();
         list()->setCurrentRow(-1);
     }
+}
+
+void TListBox::Loaded()
+{
+    TWinControl::Loaded();
+    if (m_loadedItemIndex >= 0)
+        SetItemIndex(std::exchange(m_loadedItemIndex, -1));
 }

@@ -27,6 +27,9 @@ public:
 
     QWidget* clientWidget() const override;
 
+    // The stored ItemIndex selects among the stored items.
+    void Loaded() override;
+
 protected:
     QPalette::ColorRole colorRole() const override { return QPalette::Base; }
     bool takesInput() const override { return true; }
@@ -36,4 +39,5 @@ private:
 
     TStrings* m_items;
     TCanvas* m_canvas;
+    int m_loadedItemIndex = -1;
 };

@@ -22,9 +22,26 @@ public:
     TComponent* Components(int index) const;
     TComponent* FindComponent(const QString& name) const;
 
-    // True while a form description is being read into the component; the
-    // form reader calls Loaded() once every component of the form exists and
-    // carries its settings.
+    // Reading a form description. The reader calls BeginLoading() before it
+    // applies a component's settings, applies them one at a time in the order
+    // the classes declare their properties (base classes first), and, once
+    // every component of the form exists and carries its settings, calls
+    // Loaded() on each in creation order, the form last.
+    //
+    // A setting that takes effect on its own is applied at once. Work that
+    // depends on several settings (a size that follows the text or the
+    // children, values checked against each other, the selected item among
+    // the items, the place in the tab order) must not depend on the order in
+    // which they arrive, so the class follows one pattern:
+    //  - while Loading(), the setter only stores the value, and the getter
+    //    returns what was stored;
+    //  - the class overrides Loaded(), calls its base class's Loaded() first
+    //    (Loading() is false from then on, so the ordinary setters act), and
+    //    does the work once, from the stored values;
+    //  - a value that does not fit with the others is refused there with an
+    //    exception whose message names the setting; the reader adds the
+    //    component's name.
+    // A component made in code is never loading, so its setters act at once.
     bool Loading() const { return m_loading; }
     void BeginLoading() { m_loading = true; }
     virtual void Loaded();

@@ -5,6 +5,7 @@
 #include "forms/TForm.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,11 +13,132 @@
 #include <QSet>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+QHash<QString, const QMetaObject*>& registeredClasses()
+{
+    static QHash<QString, const QMetaObject*> classes;
+    return classes;
+}
+
+// Where a key is given twice in one object of a JSON text: the keys and
+// list indices that lead from the root to that object, and the key.
+struct DuplicateKey {
+    QVariantList path;
+    QString key;
+};
+
+// QJsonDocument keeps one of two equal keys without a word, so the text it
+// has accepted is scanned once more for the keys of each object. The text is
+// known to be valid JSON: only strings and brackets need telling apart, and
+// each key is decoded by QJsonDocument itself.
+std::optional<DuplicateKey> findDuplicateKey(const QByteArray& json)
+{
+    struct Frame {
+        explicit Frame(bool isObject)
+            : object(isObject)
+        {
+        }
+        bool object;
+        bool expectingKey = true;
+        int index = 0;
+        QString key;
+        QSet<QString> keys;
+    };
+    QList<Frame> stack;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        switch (json.at(i)) {
+        case '{': stack.append(Frame(true)); break;
+        case '[': stack.append(Frame(false)); break;
+        case '}':
+        case ']': stack.removeLast(); break;
+        case ',':
+            if (stack.last().object)
+                stack.last().expectingKey = true;
+            else
+                ++stack.last().index;
+            break;
+        case '"': {
+            // The string ends at the first quote after an even run of
+            // backslashes; a picture's long lines are skipped by memchr.
+            const qsizetype start = i;
+            for (;;) {
+                const char* quote
+                    = static_cast<const char*>(std::memchr(json.constData() + i + 1, '"', size_t(json.size() - i - 1)));
+                i = quote - json.constData();
+                qsizetype backslashes = 0;
+                while (json.at(i - 1 - backslashes) == '\\')
+                    ++backslashes;
+                if (backslashes % 2 == 0)
+                    break;
+            }
+            Frame& frame = stack.last();
+            if (!frame.object || !frame.expectingKey)
+                break;
+            const QByteArray literal = '[' + json.mid(start, i - start + 1) + ']';
+            frame.key = QJsonDocument::fromJson(literal).array().at(0).toString();
+            frame.expectingKey = false;
+            if (frame.keys.contains(frame.key)) {
+                DuplicateKey duplicate{{}, frame.key};
+                for (qsizetype level = 0; level + 1 < stack.size(); ++level) {
+                    const Frame& outer = stack.at(level);
+                    duplicate.path.append(outer.object ? QVariant(outer.key) : QVariant(outer.index));
+                }
+                return duplicate;
+            }
+            frame.keys.insert(frame.key);
+            break;
+        }
+        default: break;
+        }
+    }
+    return std::nullopt;
+}
+
+// The reader's name for a key of a description: the component, and for a
+// setting the settings it lies in and its own name ("Memo1.Font.Name").
+struct Place {
+    QString name;
+    bool setting;
+};
+
+Place describePlace(const QJsonObject& root, const QVariantList& path, const QString& key)
+{
+    auto nameOf = [](const QJsonObject& node, const QString& parentName) {
+        const QString name = node.value(u"name"_s).toString();
+        if (!name.isEmpty())
+            return name;
+        const QString className = node.value(u"class"_s).toString();
+        return parentName.isEmpty() ? className : parentName + u'.' + className;
+    };
+    QString place = nameOf(root, QString());
+    QJsonValue value = root;
+    bool inSettings = false;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const QVariant& step = path.at(i);
+        if (step.typeId() == QMetaType::Int) {
+            value = value.toArray().at(step.toInt());
+            if (!inSettings)
+                place = nameOf(value.toObject(), place);
+            continue;
+        }
+        const QString name = step.toString();
+        value = value.toObject().value(name);
+        if (inSettings)
+            place += u'.' + name;
+        else if (name == u"properties"_s)
+            inSettings = true;
+    }
+    if (inSettings)
+        return {place + u'.' + key, true};
+    return {place, false};
+}
 
 class Reader {
 public:
@@ -55,8 +177,10 @@ private:
         const QJsonValue& value, const QString& path);
     static QVariant enumValue(const QMetaProperty& property, const QJsonValue& value, const QString& path);
     static QVariant plainValue(const QMetaProperty& property, const QJsonValue& value, const QString& path);
+    static QByteArray bytesValue(const QJsonValue& value, const QString& path);
     void resolveReferences();
     void checkFields();
+    static void finishLoading(TComponent* component, const QString& path);
 
     TForm* m_root;
     QList<TComponent*> m_created;
@@ -94,8 +218,21 @@ void Reader::read(const QJsonObject& node)
     resolveReferences();
     checkFields();
     for (TComponent* component : std::as_const(m_created))
+        finishLoading(component, component->Name());
+    finishLoading(m_root, path);
+}
+
+// Loaded() checks the settings that depend on each other; what it refuses
+// is an error of reading that component.
+void Reader::finishLoading(TComponent* component, const QString& path)
+{
+    try {
         component->Loaded();
-    m_root->Loaded();
+    } catch (const EReadError&) {
+        throw;
+    } catch (const Exception& error) {
+        fail(path, error.Message());
+    }
 }
 
 void Reader::readChildren(const QJsonObject& node, TComponent* parent, const QString& parentPath)
@@ -122,6 +259,8 @@ void Reader::readChild(const QJsonValue& value, TComponent* parent, const QStrin
         fail(path, u"the component has no name"_s);
 
     const QMetaObject* metaObject = FindComponentClass(className);
+    if (!metaObject)
+        metaObject = registeredClasses().value(className);
     if (!metaObject)
         fail(path, u"class \"%1\" not found"_s.arg(className));
     auto* component = qobject_cast<TComponent*>(metaObject->newInstance(Q_ARG(TComponent*, m_root)));
@@ -250,22 +389,26 @@ void Reader::bindEvent(QObject* object, const QMetaProperty& property, const Pla
         wrongType(path, "a handler's name");
     const QString name = value.toString();
     const QMetaObject* formClass = m_root->metaObject();
-    QMetaMethod handler;
+    // A handler is the method whose whole signature fits the event, so an
+    // overload of the same name that takes other parameters is passed over.
+    const QByteArray signature = QMetaObject::normalizedSignature((name.toUtf8() + event.parameters).constData());
+    const int index = formClass->indexOfMethod(signature.constData());
+    const QMetaMethod handler = index >= 0 ? formClass->method(index) : QMetaMethod();
+    if (handler.isValid() && handler.methodType() != QMetaMethod::Signal) {
+        property.write(object, event.bind(m_root, handler));
+        return;
+    }
+    QStringList others;
     for (int i = 0; i < formClass->methodCount(); ++i) {
         const QMetaMethod method = formClass->method(i);
-        if (method.methodType() != QMetaMethod::Signal && method.name() == name.toUtf8()) {
-            handler = method;
-            break;
-        }
+        if (method.methodType() != QMetaMethod::Signal && method.name() == name.toUtf8())
+            others.append(QString::fromUtf8(method.methodSignature()));
     }
-    if (!handler.isValid())
+    if (others.isEmpty())
         fail(path, u"%1 has no handler %2"_s.arg(formClass->className(), name));
-    const QByteArray expected = QMetaObject::normalizedSignature((name.toUtf8() + event.parameters).constData());
-    if (handler.methodSignature() != expected)
-        fail(path,
-            u"the handler %1 does not take the parameters %2"_s.arg(
-                QString::fromUtf8(handler.methodSignature()), QLatin1StringView(event.parameters)));
-    property.write(object, event.bind(m_root, handler));
+    fail(path,
+        u"the handler %1 does not take the parameters %2"_s.arg(
+            others.join(u", "_s), QLatin1StringView(event.parameters)));
 }
 
 QVariant Reader::enumValue(const QMetaProperty& property, const QJsonValue& value, const QString& path)
@@ -336,17 +479,46 @@ QVariant Reader::plainValue(const QMetaProperty& property, const QJsonValue& val
         }
         return QVariant(list);
     }
-    case QMetaType::QByteArray: {
-        if (!value.isString())
-            wrongType(path, "base64 data");
-        const auto decoded = QByteArray::fromBase64Encoding(
-            value.toString().toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded)
-            wrongType(path, "base64 data");
-        return QVariant(*decoded);
-    }
+    case QMetaType::QByteArray: return QVariant(bytesValue(value, path));
     default: fail(path, u"settings of type %1 cannot be read"_s.arg(property.typeName()));
     }
+}
+
+// Bytes are base64, as one string or, so that a long block reads well in an
+// editor and a diff, as a list of lines of 76 characters, the last of which
+// may be shorter. The joined text must be strict base64: no other
+// characters, padding only at its end.
+QByteArray Reader::bytesValue(const QJsonValue& value, const QString& path)
+{
+    constexpr qsizetype LineLength = 76;
+    QByteArray text;
+    if (value.isString()) {
+        text = value.toString().toLatin1();
+    } else if (value.isArray()) {
+        const QJsonArray lines = value.toArray();
+        text.reserve(lines.size() * LineLength);
+        // Iterating reads each line in place, which at() would copy first.
+        qsizetype i = 0;
+        for (auto it = lines.begin(); it != lines.end(); ++it, ++i) {
+            if (!it->isString())
+                wrongType(path, "base64 data");
+            const QString line = it->toString();
+            const bool last = i == lines.size() - 1;
+            if (line.isEmpty() || line.size() > LineLength || (!last && line.size() < LineLength))
+                fail(path,
+                    u"line %1 of the base64 data holds %2 characters, not %3"_s.arg(i + 1)
+                        .arg(line.size())
+                        .arg(last ? u"1 to 76"_s : u"76"_s));
+            text += line.toLatin1();
+        }
+    } else {
+        wrongType(path, "base64 data");
+    }
+    const auto decoded
+        = QByteArray::fromBase64Encoding(text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        wrongType(path, "base64 data");
+    return *decoded;
 }
 
 void Reader::resolveReferences()
@@ -378,7 +550,19 @@ void ReadForm(TForm* form, const QByteArray& description)
                              .arg(error.offset));
     if (!document.isObject())
         throw EReadError(u"Error reading the description of %1: it is not a component"_s.arg(formClass));
+    if (const std::optional<DuplicateKey> duplicate = findDuplicateKey(description)) {
+        const Place place = describePlace(document.object(), duplicate->path, duplicate->key);
+        if (place.setting)
+            throw EReadError(u"Error reading %1: the setting is given twice"_s.arg(place.name));
+        throw EReadError(u"Error reading %1: the key \"%2\" is given twice"_s.arg(place.name, duplicate->key));
+    }
     Reader(form).read(document.object());
+}
+
+void RegisterComponentClass(const QMetaObject* metaObject)
+{
+    Q_ASSERT(metaObject->inherits(&TComponent::staticMetaObject));
+    registeredClasses().insert(QString::fromLatin1(metaObject->className()), metaObject);
 }
 
 void ReadFormResource(TForm* form)

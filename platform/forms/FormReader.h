@@ -22,3 +22,7 @@ void ReadFormResource(TForm* form);
 
 // The component class of that name that a description may use, or null.
 const QMetaObject* FindComponentClass(const QString& name);
+
+// Lets descriptions name a component class of the program's own beside the
+// layer's. Its constructor must be Q_INVOKABLE and take the owner.
+void RegisterComponentClass(const QMetaObject* metaObject);

@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 TForm::TForm(TComponent* AOwner)
@@ -31,6 +33,36 @@ void TForm::SetCaption(const QString& value)
     updateAccessibleName();
 }
 
+int TForm::ClientWidth() const
+{
+    if (Loading() && m_loadedClientWidth >= 0)
+        return m_loadedClientWidth;
+    return Width() - FrameLeft - FrameRight;
+}
+
+void TForm::SetClientWidth(int value)
+{
+    if (Loading())
+        m_loadedClientWidth = value;
+    else
+        SetWidth(value + FrameLeft + FrameRight);
+}
+
+int TForm::ClientHeight() const
+{
+    if (Loading() && m_loadedClientHeight >= 0)
+        return m_loadedClientHeight;
+    return Height() - FrameTop - FrameBottom;
+}
+
+void TForm::SetClientHeight(int value)
+{
+    if (Loading())
+        m_loadedClientHeight = value;
+    else
+        SetHeight(value + FrameTop + FrameBottom);
+}
+
 bool TForm::sizeable() const
 {
     return m_borderStyle == bsSizeable || m_borderStyle == bsSizeToolWin;
@@ -51,6 +83,10 @@ void TForm::SetBorderIcons(TBorderIcons value)
 
 void TForm::applyWindowFlags()
 {
+    // The frame follows both BorderStyle and BorderIcons; while the form is
+    // read, it is made once, in Loaded().
+    if (Loading())
+        return;
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
     if (m_borderStyle == bsNone) {
         flags |= Qt::FramelessWindowHint;
@@ -80,6 +116,9 @@ void TForm::applyWindowFlags()
 
 void TForm::applyBounds()
 {
+    // The window's size follows BorderStyle and the client size as well.
+    if (Loading())
+        return;
     QWidget* w = widget();
     const QSize client(std::max(0, ClientWidth()), std::max(0, ClientHeight()));
     if (sizeable()) {
@@ -109,6 +148,12 @@ void TForm::Loaded()
     m_deferVisibility = true;
     TWinControl::Loaded();
     m_deferVisibility = false;
+    if (m_loadedClientWidth >= 0)
+        SetClientWidth(std::exchange(m_loadedClientWidth, -1));
+    if (m_loadedClientHeight >= 0)
+        SetClientHeight(std::exchange(m_loadedClientHeight, -1));
+    applyWindowFlags();
+    applyBounds();
     updateFocusChain();
 }
 

@@ -29,10 +29,11 @@ public:
     QString Caption() const { return m_caption; }
     void SetCaption(const QString& value);
 
-    int ClientWidth() const { return Width() - FrameLeft - FrameRight; }
-    void SetClientWidth(int value) { SetWidth(value + FrameLeft + FrameRight); }
-    int ClientHeight() const { return Height() - FrameTop - FrameBottom; }
-    void SetClientHeight(int value) { SetHeight(value + FrameTop + FrameBottom); }
+    // A stored client size holds whatever outer size is stored with it.
+    int ClientWidth() const;
+    void SetClientWidth(int value);
+    int ClientHeight() const;
+    void SetClientHeight(int value);
 
     TFormBorderStyle BorderStyle() const { return m_borderStyle; }
     void SetBorderStyle(TFormBorderStyle value);
@@ -80,6 +81,9 @@ private:
     bool m_oldCreateOrder = false;
     int m_pixelsPerInch = 96;
     int m_textHeight = 13;
+    // The client size a description stores, applied once it is read.
+    int m_loadedClientWidth = -1;
+    int m_loadedClientHeight = -1;
     bool m_shownOnce = false;
     bool m_deferVisibility = false;
     TNotifyEvent m_onCreate;

@@ -1,12 +1,89 @@
 #include "graphics/TFont.h"
 
+#include <QFontDatabase>
+#include <QHash>
+
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
 constexpr int PixelsPerInch = 96;
+
+enum class FaceKind { Sans, Serif, Mono };
+
+struct KnownFace {
+    QLatin1StringView name;
+    FaceKind kind;
+    // A face with the same metrics, where one is commonly installed.
+    QLatin1StringView twin;
+};
+
+// Faces that forms name and what they are. A face not listed is taken for
+// a sans one, the kind of every standard face of a dialog.
+constexpr KnownFace KnownFaces[] = {
+    {"Courier New"_L1, FaceKind::Mono, "Liberation Mono"_L1},
+    {"Courier"_L1, FaceKind::Mono, "Liberation Mono"_L1},
+    {"Lucida Console"_L1, FaceKind::Mono, {}},
+    {"Consolas"_L1, FaceKind::Mono, {}},
+    {"Fixedsys"_L1, FaceKind::Mono, {}},
+    {"Terminal"_L1, FaceKind::Mono, {}},
+    {"Times New Roman"_L1, FaceKind::Serif, "Liberation Serif"_L1},
+    {"Times"_L1, FaceKind::Serif, "Liberation Serif"_L1},
+    {"MS Serif"_L1, FaceKind::Serif, {}},
+    {"Georgia"_L1, FaceKind::Serif, {}},
+    {"Arial"_L1, FaceKind::Sans, "Liberation Sans"_L1},
+    {"Helvetica"_L1, FaceKind::Sans, "Liberation Sans"_L1},
+};
+
+// The faces of each kind to fall back to, the most common first; all of
+// them cover Cyrillic.
+QList<QLatin1StringView> fallbackFaces(FaceKind kind)
+{
+    switch (kind) {
+    case FaceKind::Mono: return {"DejaVu Sans Mono"_L1, "Liberation Mono"_L1, "Noto Sans Mono"_L1, "FreeMono"_L1};
+    case FaceKind::Serif: return {"DejaVu Serif"_L1, "Liberation Serif"_L1, "Noto Serif"_L1, "FreeSerif"_L1};
+    case FaceKind::Sans: break;
+    }
+    return {"DejaVu Sans"_L1, "Liberation Sans"_L1, "Noto Sans"_L1, "FreeSans"_L1};
 }
+
+// The families to ask Qt for, in order, for a face of that name. A face the
+// machine lacks is followed by installed ones of its kind: Qt tries a font's
+// families before it asks the font configuration, which without its alias
+// rules would offer any face at all (a serif for "Courier New"). The
+// installed faces are looked up once per name.
+const QStringList& familiesFor(const QString& name, FaceKind kind, QLatin1StringView twin)
+{
+    static QHash<QString, QStringList> cache;
+    auto it = cache.find(name);
+    if (it != cache.end())
+        return *it;
+    QStringList families{name};
+    if (!QFontDatabase::hasFamily(name)) {
+        QList<QLatin1StringView> candidates = fallbackFaces(kind);
+        if (!twin.isEmpty())
+            candidates.prepend(twin);
+        for (QLatin1StringView candidate : std::as_const(candidates)) {
+            if (!families.contains(candidate) && QFontDatabase::hasFamily(candidate))
+                families.append(candidate);
+        }
+        // Lacking every face of the list, a monospaced one is still told by
+        // its pitch.
+        if (families.size() == 1 && kind == FaceKind::Mono) {
+            const QStringList installed = QFontDatabase::families();
+            const auto fixed = std::find_if(installed.begin(), installed.end(),
+                [](const QString& family) { return QFontDatabase::isFixedPitch(family); });
+            if (fixed != installed.end())
+                families.append(*fixed);
+        }
+    }
+    return *cache.insert(name, families);
+}
+
+} // namespace
 
 TFont::TFont(QObject* parent)
     : TPersistent(parent)
@@ -68,7 +145,20 @@ void TFont::Assign(const TFont& other)
 
 QFont TFont::ToQFont() const
 {
-    QFont font(m_name);
+    FaceKind kind = FaceKind::Sans;
+    QLatin1StringView twin;
+    for (const KnownFace& face : KnownFaces) {
+        if (m_name.compare(face.name, Qt::CaseInsensitive) == 0) {
+            kind = face.kind;
+            twin = face.twin;
+            break;
+        }
+    }
+    QFont font;
+    font.setFamilies(familiesFor(m_name, kind, twin));
+    font.setStyleHint(kind == FaceKind::Mono ? QFont::TypeWriter
+            : kind == FaceKind::Serif        ? QFont::Serif
+                                             : QFont::SansSerif);
     font.setPixelSize(std::max(1, std::abs(m_height)));
     font.setBold(m_style.testFlag(fsBold));
     font.setItalic(m_style.testFlag(fsItalic));

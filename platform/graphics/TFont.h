@@ -8,8 +8,11 @@
 
 // A control's or a canvas's font. Heights are in pixels at 96 pixels per
 // inch: a negative height is the character height (-11 is 8 points), a
-// positive one the cell height. A face this machine lacks falls back through
-// fontconfig to one that has the same metrics or at least the characters.
+// positive one the cell height.
+//
+// A face this machine lacks falls back to an installed one of the same kind
+// (monospaced, serif or sans), with the same metrics where such a face is
+// known, whatever the machine's font configuration.
 class TFont : public TPersistent {
     Q_OBJECT
     Q_PROPERTY(Platform::TFontCharset Charset READ Charset WRITE SetCharset)

@@ -31,14 +31,176 @@ QString readError(const QByteArray& description)
 
 } // namespace
 
+// A component of the tests' own that holds a block of bytes.
+class TBlob : public TComponent {
+    Q_OBJECT
+    Q_PROPERTY(QByteArray Data READ Data WRITE SetData)
+public:
+    Q_INVOKABLE explicit TBlob(TComponent* AOwner)
+        : TComponent(AOwner)
+    {
+    }
+    QByteArray Data() const { return m_data; }
+    void SetData(const QByteArray& value) { m_data = value; }
+
+private:
+    QByteArray m_data;
+};
+
+class TBlobForm : public TForm {
+    Q_OBJECT
+    Q_PROPERTY(TBlob* Blob1 MEMBER Blob1)
+public:
+    using TForm::TForm;
+    TBlob* Blob1 = nullptr;
+};
+
+// A form holding Blob1 with `data` as its Data.
+QByteArray describeBlob(const QString& data)
+{
+    return uR"({"class": "TBlobForm", "name": "Form1", "children": [
+        {"class": "TBlob", "name": "Blob1", "properties": {"Data": %1}}]})"_s.arg(data)
+        .toUtf8();
+}
+
+QString blobError(const QString& data)
+{
+    TBlobForm form(nullptr);
+    try {
+        ReadForm(&form, describeBlob(data));
+    } catch (const EReadError& error) {
+        return error.Message();
+    }
+    return u"(read without error)"_s;
+}
+
+// Two handlers of one name, the first of which fits only a notification.
+class TOverloadForm : public TForm {
+    Q_OBJECT
+    Q_PROPERTY(TMemo* Memo1 MEMBER Memo1)
+public:
+    using TForm::TForm;
+
+    TMemo* Memo1 = nullptr;
+    QStringList calls;
+
+    Q_INVOKABLE void MemoEvent(TObject* /*Sender*/) { calls.append(u"notify"_s); }
+    Q_INVOKABLE void MemoEvent(TObject* /*Sender*/, QChar& Key)
+    {
+        calls.append(u"key "_s + Key);
+        Key = u'k';
+    }
+};
+
+// Refuses, once read, a caption that does not fit its text height.
+class TCheckingForm : public TForm {
+    Q_OBJECT
+public:
+    using TForm::TForm;
+
+    void Loaded() override
+    {
+        TForm::Loaded();
+        if (Caption().size() > TextHeight())
+            throw EInvalidOperation(u"Caption is longer than TextHeight"_s);
+    }
+};
+
 class tst_FormReader : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void readsEveryKindOfSetting();
+    void readsBytes_data();
+    void readsBytes();
+    void refusesBrokenBytes_data();
+    void refusesBrokenBytes();
     void brokenDescriptionNamesComponentAndSetting_data();
     void brokenDescriptionNamesComponentAndSetting();
+    void handlersAreFoundBySignature();
+    void settingsThatDependOnEachOtherWaitUntilLoaded();
+    void settingsRefusedWhenLoadedNameTheComponent();
     void missingResource();
 };
+
+void tst_FormReader::initTestCase()
+{
+    RegisterComponentClass(&TBlob::staticMetaObject);
+}
+
+// Bytes that fill two lines of 76 characters and part of a third.
+static QByteArray sampleBytes()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 130; ++i)
+        bytes.append(char(i * 37 % 256));
+    return bytes;
+}
+
+// The sample's base64 as a JSON list of strings, cut every `lineLength`.
+static QString base64Lines(const QByteArray& base64, qsizetype lineLength)
+{
+    QStringList lines;
+    for (qsizetype at = 0; at < base64.size(); at += lineLength)
+        lines.append(u'"' + QString::fromLatin1(base64.mid(at, lineLength)) + u'"');
+    return u'[' + lines.join(u", "_s) + u']';
+}
+
+void tst_FormReader::readsBytes_data()
+{
+    const QByteArray base64 = sampleBytes().toBase64();
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("one string") << u'"' + QString::fromLatin1(base64) + u'"' << sampleBytes();
+    QTest::newRow("lines of 76") << base64Lines(base64, 76) << sampleBytes();
+    QTest::newRow("one short line") << u"[\"QUJD\"]"_s << QByteArray("ABC");
+    QTest::newRow("exactly one full line")
+        << base64Lines(sampleBytes().left(57).toBase64(), 76) << sampleBytes().left(57);
+    QTest::newRow("no lines") << u"[]"_s << QByteArray();
+}
+
+void tst_FormReader::readsBytes()
+{
+    QFETCH(QString, data);
+    QFETCH(QByteArray, bytes);
+    TBlobForm form(nullptr);
+    ReadForm(&form, describeBlob(data));
+    QCOMPARE(form.Blob1->Data(), bytes);
+}
+
+void tst_FormReader::refusesBrokenBytes_data()
+{
+    const QByteArray base64 = sampleBytes().toBase64();
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("line too long") << base64Lines(
+        base64, 80) << u"Error reading Blob1.Data: line 1 of the base64 data holds 80 characters, not 76"_s;
+    QTest::newRow("inner line short") << base64Lines(
+        base64, 72) << u"Error reading Blob1.Data: line 1 of the base64 data holds 72 characters, not 76"_s;
+    QTest::newRow("last line too long") << u"[\"%1\"]"_s.arg(QString::fromLatin1(
+        base64.left(80))) << u"Error reading Blob1.Data: line 1 of the base64 data holds 80 characters, not 1 to 76"_s;
+    QTest::newRow("empty last line") << u"[\"%1\", \"\"]"_s.arg(QString::fromLatin1(
+        base64.left(76))) << u"Error reading Blob1.Data: line 2 of the base64 data holds 0 characters, not 1 to 76"_s;
+    QTest::newRow("a number among the lines")
+        << u"[4, \"QUJD\"]"_s << u"Error reading Blob1.Data: the value is not base64 data"_s;
+    QTest::newRow("a number") << u"4"_s << u"Error reading Blob1.Data: the value is not base64 data"_s;
+    QTest::newRow("character outside base64")
+        << u"[\"QU*D\"]"_s << u"Error reading Blob1.Data: the value is not base64 data"_s;
+    QTest::newRow("line break inside a line")
+        << u"\"QUJD\\nQUJD\""_s << u"Error reading Blob1.Data: the value is not base64 data"_s;
+    QTest::newRow("padding before the end")
+        << u"[\"QUI=QUJD\"]"_s << u"Error reading Blob1.Data: the value is not base64 data"_s;
+    QTest::newRow("Cyrillic") << u"[\"QUЖD\"]"_s << u"Error reading Blob1.Data: the value is not base64 data"_s;
+}
+
+void tst_FormReader::refusesBrokenBytes()
+{
+    QFETCH(QString, data);
+    QFETCH(QString, error);
+    QCOMPARE(blobError(data), error);
+}
 
 void tst_FormReader::readsEveryKindOfSetting()
 {
@@ -172,6 +334,26 @@ void tst_FormReader::brokenDescriptionNamesComponentAndSetting_data()
     QTest::newRow("description of another form")
         << uR"({"class": "TForm2", "name": "Form1"})"_s.toUtf8()
         << u"Error reading Form1: the description is of class \"TForm2\", not TTestForm"_s;
+    QTest::newRow("setting given twice") << describe(u"\"Left\": 8, \"Top\": 1, \"Left\": 9"_s)
+                                         << u"Error reading Memo1.Left: the setting is given twice"_s;
+    QTest::newRow("setting given twice, once escaped")
+        << describe(QString(), u"\"Caption\": \"a\", \"Capti\\u006Fn\": \"b\""_s)
+        << u"Error reading Form1.Caption: the setting is given twice"_s;
+    QTest::newRow("nested setting given twice")
+        << describe(u"\"Font\": {\"Name\": \"Arial\", \"Height\": -11, \"Name\": \"Tahoma\"}"_s)
+        << u"Error reading Memo1.Font.Name: the setting is given twice"_s;
+    QTest::newRow("setting given twice after strings holding brackets and quotes")
+        << describe(u"\"Lines\": {\"Strings\": [\"{\\\"Left\\\": [\", \"]}\"]}, \"Left\": 1, \"Left\": 2"_s)
+        << u"Error reading Memo1.Left: the setting is given twice"_s;
+    QTest::newRow("same setting in two components is no duplicate")
+        << uR"({"class": "TTestForm", "name": "Form1", "properties": {"Left": 1}, "children": [
+        {"class": "TMemo", "name": "Memo1", "properties": {"Left": 1, "Font": {"Height": -11}}},
+        {"class": "TListBox", "name": "List1", "properties": {"Left": 1, "Font": {"Height": -11}, "Fnt": 1}}]})"_s
+               .toUtf8()
+        << u"Error reading List1.Fnt: the property does not exist"_s;
+    QTest::newRow("key of a component given twice") << uR"({"class": "TTestForm", "name": "Form1", "children": [
+        {"class": "TMemo", "name": "Memo1", "properties": {}, "name": "Memo2"}]})"_s.toUtf8()
+                                                    << u"Error reading Memo2: the key \"name\" is given twice"_s;
     QTest::newRow("not JSON") << u"{\"class\": "_s.toUtf8()
                               << u"Error reading the description of TTestForm: unterminated object at offset 10"_s;
 }
@@ -181,6 +363,60 @@ void tst_FormReader::brokenDescriptionNamesComponentAndSetting()
     QFETCH(QByteArray, description);
     QFETCH(QString, error);
     QCOMPARE(readError(description), error);
+}
+
+void tst_FormReader::handlersAreFoundBySignature()
+{
+    TOverloadForm form(nullptr);
+    ReadForm(&form,
+        uR"({"class": "TOverloadForm", "name": "Form1", "children": [
+        {"class": "TMemo", "name": "Memo1", "properties": {"OnKeyPress": "MemoEvent", "OnDblClick": "MemoEvent"}}]})"_s
+            .toUtf8());
+    QChar key = u'a';
+    QVERIFY(form.Memo1->OnKeyPress()(form.Memo1, key));
+    QCOMPARE(key, u'k');
+    QVERIFY(form.Memo1->OnDblClick()(form.Memo1));
+    QCOMPARE(form.calls, QStringList({u"key a"_s, u"notify"_s}));
+}
+
+// The reader applies settings in the order the classes declare them; set in
+// any other order while loading, they mean the same.
+void tst_FormReader::settingsThatDependOnEachOtherWaitUntilLoaded()
+{
+    TTestForm form(nullptr);
+    auto* list = new TListBox(&form);
+    list->SetParent(&form);
+    form.BeginLoading();
+    list->BeginLoading();
+    list->SetItemIndex(1);
+    QCOMPARE(list->ItemIndex(), 1);
+    list->Items()->Assign({u"a"_s, u"b"_s, u"c"_s});
+    form.SetClientWidth(300);
+    form.SetClientHeight(150);
+    QCOMPARE(form.ClientWidth(), 300);
+    form.SetWidth(100);
+    form.SetHeight(100);
+    form.SetBorderStyle(bsSingle);
+    list->Loaded();
+    form.Loaded();
+
+    QCOMPARE(list->ItemIndex(), 1);
+    QCOMPARE(QSize(form.ClientWidth(), form.ClientHeight()), QSize(300, 150));
+    QCOMPARE(QSize(form.Width(), form.Height()), QSize(308, 184));
+    QCOMPARE(form.widget()->size(), QSize(300, 150));
+    QCOMPARE(form.widget()->maximumSize(), QSize(300, 150));
+}
+
+void tst_FormReader::settingsRefusedWhenLoadedNameTheComponent()
+{
+    TCheckingForm form(nullptr);
+    try {
+        ReadForm(&form, uR"({"class": "TCheckingForm", "name": "Form1",
+            "properties": {"Caption": "A caption of some length", "TextHeight": 13}})"_s.toUtf8());
+        QFAIL("a caption longer than the text height was read");
+    } catch (const EReadError& error) {
+        QCOMPARE(error.Message(), u"Error reading Form1: Caption is longer than TextHeight"_s);
+    }
 }
 
 void tst_FormReader::missingResource()
