@@ -215,6 +215,8 @@ void tst_Programs::program_data()
 
     QTest::newRow("dotpick") << QStringLiteral(DOTPICK_PATH) << QStringLiteral("Завершение кода") << QSize(467, 200)
                              << QStringLiteral("Dotpick");
+    QTest::newRow("dropfield") << QStringLiteral(DROPFIELD_PATH) << QStringLiteral("Компонент TComboBox")
+                               << QSize(270, 150) << QStringLiteral("Dropfield");
 }
 
 void tst_Programs::program()
