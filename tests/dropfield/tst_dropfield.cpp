@@ -205,8 +205,7 @@ void tst_Dropfield::completion_data()
     QTest::newRow("whole text is the prefix") << u"э"_s << 0 << 0 << u"т"_s << u"это"_s << u"о"_s << 1;
     QTest::newRow("selection replaced") << StoredText << 0 << 18 << u"i"_s << u"items."_s << u"tems."_s << 5;
     QTest::newRow("text before the selection") << StoredText << 4 << 14 << u"в"_s << u"Это в"_s << u""_s << -1;
-    QTest::newRow("text after the selection dropped")
-        << u"сxyz"_s << 1 << 1 << u"т"_s << u"строки"_s << u"роки"_s << 2;
+    QTest::newRow("text after the selection dropped") << u"сxyz"_s << 1 << 1 << u"т"_s << u"строки"_s << u"роки"_s << 2;
 }
 
 void tst_Dropfield::completion()
@@ -275,8 +274,8 @@ void tst_Dropfield::listOpensBelowTheFieldWithEveryItem()
     QStyleOptionComboBox option;
     option.initFrom(combo());
     option.editable = true;
-    const QRect button =
-        combo()->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo());
+    const QRect button
+        = combo()->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo());
     QTest::mouseClick(combo(), Qt::LeftButton, Qt::NoModifier, button.center());
     QTRY_VERIFY(listView()->isVisible());
     QTest::keyClick(listView(), Qt::Key_F4);
