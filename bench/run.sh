@@ -13,6 +13,8 @@
 #   shows: Lines.Assign of 10,000 lines; a full stop typed at the end of
 #   10,000 lines; a keystroke in a line of 100,000 characters without
 #   spaces (under 50 ms).
+#   dropfield, start-up and peak memory:           dropfield / bare <= 1.10 each
+#                                                  (bench/bare_dropfield.cpp)
 #
 # The build dir is configured with Ninja in Release mode if it has not been
 # configured yet. Everything runs under one Xvfb server.
@@ -36,6 +38,10 @@ if [[ ${1:-} == --inside-xvfb ]]; then
     done
     # The memo of dotpick at two sizes.
     "$bin/bench_memo_dotpick" --runs "${MEMO_RUNS:-5}" || echo "note: the memo benchmark ended abnormally."
+    # dropfield's figures and notes carry its name, for a table of their own.
+    "$bin/bench_startup_runner" --runs "${RUNS:-30}" --name dropfield \
+        --bare "$bin/bench_bare_dropfield" --layer "$bin/bench_dropfield" \
+        | sed -e 's/^figure /figure dropfield_/' -e 's/^note: /dropfield-note: /'
     exit 0
 fi
 
@@ -105,5 +111,29 @@ awk '
         growthRow("Keystroke in a 100,000-character line without spaces", "memo_longline_10000", "memo_longline_100000", "ms", 50)
         if (noteCount) print ""
         for (i = 1; i <= noteCount; ++i) print "- " substr(notes[i], 7)
+    }
+' <<<"$results"
+
+echo
+awk '
+    $1 == "figure" && $2 ~ /^dropfield_/ { name = substr($2, 11); value[name "," $3] = $4; seen[name "," $3] = 1 }
+    $1 == "dropfield-note:" { notes[++noteCount] = substr($0, 17) }
+    function cell(name, variant, unit) {
+        return ((name "," variant) in seen) ? sprintf("%.1f %s", value[name "," variant], unit) : "—"
+    }
+    function ratioRow(label, name, unit, limit,    both, r) {
+        both = ((name ",layer") in seen) && ((name ",bare") in seen) && value[name ",bare"] > 0
+        r = both ? value[name ",layer"] / value[name ",bare"] : 0
+        printf "| %s | %s | %s | %s | dropfield / bare ≤ %.2f | %s |\n", label, cell(name, "layer", unit),
+            cell(name, "bare", unit), both ? sprintf("%.3f", r) : "—", limit,
+            both ? (r <= limit ? "met" : "not met") : "—"
+    }
+    END {
+        print "| Measure | dropfield | bare Qt | dropfield / bare | Target | Verdict |"
+        print "| --- | ---: | ---: | ---: | --- | --- |"
+        ratioRow("Start-up to first painted frame, median", "startup_ms", "ms", 1.10)
+        ratioRow("Peak memory (max RSS at first frame), median", "maxrss_mib", "MiB", 1.10)
+        if (noteCount) print ""
+        for (i = 1; i <= noteCount; ++i) print "- " notes[i]
     }
 ' <<<"$results"

@@ -3,7 +3,7 @@
 // from just before posix_spawn to its first completed frame, and its peak
 // resident memory at that moment.
 //
-//   startup_runner --runs N [--warmup W] --bare PATH [--layer PATH]
+//   startup_runner --runs N [--warmup W] [--name PROGRAM] --bare PATH [--layer PATH]
 //
 // Prints "figure <name> <variant> <median>" and "note: ..." lines on stdout;
 // run.sh turns them into the table.
@@ -176,7 +176,7 @@ void printFigures(const char* variant, const Series& series)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: startup_runner --runs N [--warmup W] --bare PATH [--layer PATH]\n");
+    std::fprintf(stderr, "usage: startup_runner --runs N [--warmup W] [--name PROGRAM] --bare PATH [--layer PATH]\n");
     return 2;
 }
 
@@ -186,6 +186,7 @@ int main(int argc, char** argv)
 {
     int runs = 30;
     int warmup = 2;
+    std::string name = "dotpick";
     Series bare;
     Series layer;
     for (int i = 1; i < argc; ++i) {
@@ -197,6 +198,8 @@ int main(int argc, char** argv)
             runs = std::max(1, std::atoi(value));
         else if (arg == "--warmup")
             warmup = std::max(0, std::atoi(value));
+        else if (arg == "--name")
+            name = value;
         else if (arg == "--bare")
             bare.path = value;
         else if (arg == "--layer")
@@ -247,10 +250,10 @@ int main(int argc, char** argv)
             spreadOf(series, &Sample::maxRssMiB, true));
     };
     if (!pairRatios.empty())
-        std::printf(
-            "note: start-up, median of the dotpick / bare ratios within each pair: %.3f.\n", median(pairRatios));
+        std::printf("note: start-up, median of the %s / bare ratios within each pair: %.3f.\n", name.c_str(),
+            median(pairRatios));
     if (withLayer)
-        describe("dotpick", layer);
+        describe(name.c_str(), layer);
     describe("bare Qt", bare);
     return 0;
 }

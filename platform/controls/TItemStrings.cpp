@@ -1,6 +1,7 @@
 #include "controls/TItemStrings.h"
 
 #include <QAbstractItemModel>
+#include <QStandardItemModel>
 
 TItemStrings::TItemStrings(QAbstractItemModel* model, QObject* parent)
     : TStrings(parent)
@@ -28,6 +29,13 @@ void TItemStrings::SetStrings(int index, const QString& value)
 void TItemStrings::Insert(int index, const QString& value)
 {
     checkIndex(index, Count() + 1);
+    // A standard model takes the row with its text, so the views over it
+    // never see an empty row appear; a combo box would show that row's
+    // empty text in its field.
+    if (auto* standard = qobject_cast<QStandardItemModel*>(m_model)) {
+        standard->insertRow(index, new QStandardItem(value));
+        return;
+    }
     m_model->insertRow(index);
     m_model->setData(m_model->index(index, 0), value, Qt::DisplayRole);
 }

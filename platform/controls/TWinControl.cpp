@@ -229,7 +229,7 @@ bool TWinControl::handleKeyPress(QWidget* receiver, QKeyEvent* event)
 
 bool TWinControl::beforeEvent(QWidget* receiver, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && !m_replayingKey && receiver == widget())
+    if (event->type() == QEvent::KeyPress && !m_replayingKey && receiver == inputWidget())
         return handleKeyPress(receiver, static_cast<QKeyEvent*>(event));
     return TControl::beforeEvent(receiver, event);
 }

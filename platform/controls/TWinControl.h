@@ -38,6 +38,9 @@ public:
     // The widget that child controls are placed in; their Left and Top are
     // relative to it.
     virtual QWidget* clientWidget() const { return widget(); }
+    // The widget that receives the control's typed characters: its own
+    // widget, or the inner field of a composite one.
+    virtual QWidget* inputWidget() const { return widget(); }
 
     void Loaded() override;
 

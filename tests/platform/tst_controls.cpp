@@ -1,4 +1,5 @@
 #include "TestForms.h"
+#include "controls/TComboBox.h"
 #include "controls/TGraphicControl.h"
 #include "forms/FormReader.h"
 #include "forms/TApplication.h"
@@ -6,6 +7,7 @@
 
 #include <QtTest>
 
+#include <QComboBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -51,6 +53,9 @@ private slots:
     void memoLinesFollowChanges();
     void childrenFollowTheParentFontUntilGivenTheirOwn();
     void listItemIndexIsMinusOneWithoutSelection();
+    void comboItemsArriveWithTheirTextAndSelectNothing();
+    void comboSettingsReadInAnyOrder_data();
+    void comboSettingsReadInAnyOrder();
     void graphicControlsPaintBelowWindowedSiblingsInPlacingOrder();
 };
 
@@ -495,6 +500,73 @@ private:
 };
 
 } // namespace
+
+void tst_Controls::comboItemsArriveWithTheirTextAndSelectNothing()
+{
+    TForm form(nullptr);
+    auto* box = place<TComboBox>(&form, &form);
+    box->SetText(u"free text"_s);
+    QAbstractItemModel* model = static_cast<QComboBox*>(box->widget())->model();
+    QStringList arrived;
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+        [&](const QModelIndex&, int first, int) { arrived.append(model->index(first, 0).data().toString()); });
+
+    box->Items()->Add(u"one"_s);
+    box->Items()->Insert(0, u"zero"_s);
+    box->Items()->Add(u"two"_s);
+
+    QCOMPARE(arrived, QStringList({u"one"_s, u"zero"_s, u"two"_s}));
+    QCOMPARE(box->Items()->ToStringList(), QStringList({u"zero"_s, u"one"_s, u"two"_s}));
+    QCOMPARE(box->ItemIndex(), -1);
+    QCOMPARE(box->Text(), u"free text"_s);
+    box->SetItemIndex(1);
+    QCOMPARE(box->Text(), u"one"_s);
+    box->SetItemIndex(7);
+    QCOMPARE(box->ItemIndex(), -1);
+    QCOMPARE(box->Text(), QString());
+}
+
+void tst_Controls::comboSettingsReadInAnyOrder_data()
+{
+    QTest::addColumn<QStringList>("order");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("itemIndex");
+
+    const QStringList itemsFirst = {u"Items"_s, u"ItemIndex"_s, u"Text"_s};
+    const QStringList itemsLast = {u"Text"_s, u"ItemIndex"_s, u"Items"_s};
+    QTest::newRow("text only, items first") << QStringList{u"Items"_s, u"Text"_s} << u"free"_s << -1;
+    QTest::newRow("text only, items last") << QStringList{u"Text"_s, u"Items"_s} << u"free"_s << -1;
+    QTest::newRow("item index, items first") << QStringList{u"Items"_s, u"ItemIndex"_s} << u"b"_s << 1;
+    QTest::newRow("item index, items last") << QStringList{u"ItemIndex"_s, u"Items"_s} << u"b"_s << 1;
+    QTest::newRow("all three, items first") << itemsFirst << u"free"_s << 1;
+    QTest::newRow("all three, items last") << itemsLast << u"free"_s << 1;
+}
+
+// Whatever order a description's settings arrive in, the items, the
+// selected item and the text come out as stored.
+void tst_Controls::comboSettingsReadInAnyOrder()
+{
+    QFETCH(QStringList, order);
+    QFETCH(QString, text);
+    QFETCH(int, itemIndex);
+
+    TForm form(nullptr);
+    auto* box = place<TComboBox>(&form, &form);
+    box->BeginLoading();
+    for (const QString& setting : order) {
+        if (setting == u"Items")
+            box->Items()->Assign({u"a"_s, u"b"_s, u"c"_s});
+        else if (setting == u"ItemIndex")
+            box->SetItemIndex(1);
+        else
+            box->SetText(u"free"_s);
+    }
+    box->Loaded();
+
+    QCOMPARE(box->Items()->ToStringList(), QStringList({u"a"_s, u"b"_s, u"c"_s}));
+    QCOMPARE(box->ItemIndex(), itemIndex);
+    QCOMPARE(box->Text(), text);
+}
 
 void tst_Controls::graphicControlsPaintBelowWindowedSiblingsInPlacingOrder()
 {

@@ -1,0 +1,223 @@
+#include "controls/TComboBox.h"
+
+#include "controls/TItemStrings.h"
+#include "controls/TWidget.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Gives every row of the list the combo box's item height.
+class ItemHeightDelegate : public QStyledItemDelegate {
+public:
+    ItemHeightDelegate(const TComboBox* owner, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , m_owner(owner)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), m_owner->ItemHeight());
+    }
+
+private:
+    const TComboBox* m_owner;
+};
+
+} // namespace
+
+TComboBox::TComboBox(TComponent* AOwner)
+    : TWinControl(AOwner, new TWidget<QComboBox>)
+{
+    // The field is a routed widget of its own that reports to this control,
+    // so that its typed characters take the same road as any control's.
+    auto* edit = new TWidget<QLineEdit>;
+    edit->setControl(this);
+    m_edit = edit;
+    QComboBox* c = combo();
+    c->setLineEdit(edit);
+    // Completion is this control's own (see KeyPress); Qt's inline
+    // completer would complete differently.
+    c->setCompleter(nullptr);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    // Qt selects the first row that goes into an empty combo box unless a
+    // placeholder text is set, which an editable combo box never shows.
+    c->setPlaceholderText(u" "_s);
+    c->setItemDelegate(new ItemHeightDelegate(this, c));
+    m_items = new TItemStrings(c->model(), this);
+    initColor(clWindow, false);
+    SetTabStop(true);
+    SetDropDownCount(8);
+    SetBounds(0, 0, 145, 21);
+
+    connect(edit, &QLineEdit::textEdited, this, [this] { Change(); });
+    connect(c, &QComboBox::activated, this, [this](int index) { itemChosen(index); });
+    connect(c, &QComboBox::currentIndexChanged, this, [this] { showSelectionInList(); });
+}
+
+TComboBox::~TComboBox()
+{
+    // The field goes with the combo box widget after this control is gone;
+    // its last events must not reach it.
+    if (auto* edit = dynamic_cast<TWidgetBase*>(m_edit.data()))
+        edit->setControl(nullptr);
+}
+
+QComboBox* TComboBox::combo() const
+{
+    return static_cast<QComboBox*>(widget());
+}
+
+QWidget* TComboBox::inputWidget() const
+{
+    return m_edit;
+}
+
+QString TComboBox::Text() const
+{
+    if (Loading() && m_pendingText)
+        return *m_pendingText;
+    return m_edit->text();
+}
+
+void TComboBox::SetText(const QString& value)
+{
+    // While a form is read, the text waits for the items and the selected
+    // item, whatever order the settings come in.
+    if (Loading())
+        m_pendingText = value;
+    else
+        m_edit->setText(value);
+}
+
+int TComboBox::ItemIndex() const
+{
+    if (Loading() && m_pendingItemIndex)
+        return *m_pendingItemIndex;
+    return combo()->currentIndex();
+}
+
+void TComboBox::SetItemIndex(int value)
+{
+    if (Loading()) {
+        m_pendingItemIndex = value;
+        return;
+    }
+    const bool valid = value >= 0 && value < m_items->Count();
+    combo()->setCurrentIndex(valid ? value : -1);
+    // Qt leaves the field alone when the index stays the same.
+    m_edit->setText(valid ? m_items->Strings(value) : QString());
+}
+
+void TComboBox::SetItemHeight(int value)
+{
+    m_itemHeight = std::max(1, value);
+    combo()->view()->doItemsLayout();
+}
+
+int TComboBox::DropDownCount() const
+{
+    return combo()->maxVisibleItems();
+}
+
+void TComboBox::SetDropDownCount(int value)
+{
+    combo()->setMaxVisibleItems(std::max(1, value));
+}
+
+void TComboBox::Loaded()
+{
+    TWinControl::Loaded();
+    const std::optional<int> index = std::exchange(m_pendingItemIndex, std::nullopt);
+    const std::optional<QString> text = std::exchange(m_pendingText, std::nullopt);
+    if (index)
+        SetItemIndex(*index);
+    if (text)
+        SetText(*text);
+}
+
+void TComboBox::Change()
+{
+    m_onChange(this);
+}
+
+void TComboBox::KeyPress(QChar& key)
+{
+    TWinControl::KeyPress(key);
+    // Control characters (Backspace, Enter, Esc, shortcuts) go to the field
+    // as they are; Backspace deletes without completing.
+    if (key.isNull() || key.unicode() < 0x20 || key.unicode() == 0x7F)
+        return;
+    typeCharacter(key);
+    key = QChar();
+}
+
+void TComboBox::typeCharacter(QChar c)
+{
+    const QString text = m_edit->text();
+    const QString prefix = (m_edit->hasSelectedText() ? text.left(m_edit->selectionStart()) : text) + c;
+    int found = -1;
+    for (int i = 0; i < m_items->Count() && found < 0; ++i) {
+        if (m_items->Strings(i).startsWith(prefix, Qt::CaseInsensitive))
+            found = i;
+    }
+    selectKeepingText(found);
+    if (found < 0) {
+        m_edit->insert(QString(c));
+        return;
+    }
+    const QString completed = prefix + m_items->Strings(found).mid(prefix.size());
+    m_edit->selectAll();
+    // The change handler runs inside insert() and may free this control.
+    const QPointer<TComboBox> alive = this;
+    m_edit->insert(completed);
+    if (alive)
+        m_edit->setSelection(int(prefix.size()), int(completed.size() - prefix.size()));
+}
+
+void TComboBox::selectKeepingText(int index)
+{
+    if (combo()->currentIndex() == index)
+        return;
+    const QString text = m_edit->text();
+    const int start = m_edit->selectionStart();
+    const int length = int(m_edit->selectedText().size());
+    const int cursor = m_edit->cursorPosition();
+    combo()->setCurrentIndex(index);
+    if (m_edit->text() != text)
+        m_edit->setText(text);
+    if (length == 0)
+        m_edit->setCursorPosition(cursor);
+    else if (cursor == start)
+        m_edit->setSelection(start + length, -length);
+    else
+        m_edit->setSelection(start, length);
+}
+
+void TComboBox::itemChosen(int index)
+{
+    if (index < 0)
+        return;
+    m_edit->setText(m_items->Strings(index));
+    m_edit->selectAll();
+    Change();
+}
+
+void TComboBox::showSelectionInList()
+{
+    // The list shows the selected item even while it is closed, so that
+    // assistive technology reads the selection from it.
+    QAbstractItemView* view = combo()->view();
+    const QModelIndex current = combo()->model()->index(combo()->currentIndex(), combo()->modelColumn());
+    if (current.isValid())
+        view->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+    else
+        view->selectionModel()->clear();
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "controls/TWinControl.h"
+#include "core/TStrings.h"
+
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+
+// An editable text field with a button that opens a list of items below it.
+// The field's text is free text: it need not be one of the items, and no
+// item is selected until the user chooses one or typing completes to one.
+//
+// Each typed character completes the field: the text before the selection
+// (all of it when nothing is selected) followed by the character is the
+// prefix, and the first item that begins with it, letter case ignored,
+// fills the field as the prefix followed by the rest of the item, with that
+// rest selected so that the next character replaces it.
+class TComboBox : public TWinControl {
+    Q_OBJECT
+    Q_PROPERTY(QString Text READ Text WRITE SetText)
+    Q_PROPERTY(TStrings* Items READ Items)
+    Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
+    Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight)
+    Q_PROPERTY(int DropDownCount READ DropDownCount WRITE SetDropDownCount)
+    Q_PROPERTY(TNotifyEvent OnChange READ OnChange WRITE SetOnChange)
+public:
+    Q_INVOKABLE explicit TComboBox(TComponent* AOwner);
+    ~TComboBox() override;
+
+    QString Text() const;
+    void SetText(const QString& value);
+    TStrings* Items() const { return m_items; }
+    // The selected item, or -1 when none is. Selecting an item puts its
+    // text into the field; -1 empties the field.
+    int ItemIndex() const;
+    void SetItemIndex(int value);
+    // The height of one item of the list, in pixels.
+    int ItemHeight() const { return m_itemHeight; }
+    void SetItemHeight(int value);
+    // How many items the opened list shows before it scrolls.
+    int DropDownCount() const;
+    void SetDropDownCount(int value);
+
+    TNotifyEvent OnChange() const { return m_onChange; }
+    void SetOnChange(const TNotifyEvent& value) { m_onChange = value; }
+
+    QWidget* inputWidget() const override;
+    void Loaded() override;
+
+protected:
+    void KeyPress(QChar& key) override;
+    virtual void Change();
+
+    bool takesInput() const override { return true; }
+    QPalette::ColorRole colorRole() const override { return QPalette::Base; }
+    // The combo box is announced by its text, which assistive technology
+    // reads from the field.
+    QString accessibleName() const override { return QString(); }
+
+private:
+    QComboBox* combo() const;
+    void typeCharacter(QChar c);
+    void selectKeepingText(int index);
+    void itemChosen(int index);
+    void showSelectionInList();
+
+    QPointer<QLineEdit> m_edit;
+    TStrings* m_items;
+    int m_itemHeight = 16;
+    // Settings read from a description that depend on the items; they are
+    // applied once every setting is in.
+    std::optional<int> m_pendingItemIndex;
+    std::optional<QString> m_pendingText;
+    TNotifyEvent m_onChange;
+};
