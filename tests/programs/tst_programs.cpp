@@ -215,6 +215,8 @@ void tst_Programs::program_data()
 
     QTest::newRow("dotpick") << QStringLiteral(DOTPICK_PATH) << QStringLiteral("Завершение кода") << QSize(467, 200)
                              << QStringLiteral("Dotpick");
+    QTest::newRow("panview") << QStringLiteral(PANVIEW_PATH) << QStringLiteral("Компонент TScrollBar")
+                             << QSize(338, 262) << QStringLiteral("Panview");
 }
 
 void tst_Programs::program()
