@@ -354,8 +354,8 @@ void tst_Panview::mouseMovesThePicture()
     int last = moved->Position();
     for (int step = 0; step < 5; ++step) {
         at += vertical ? QPoint(0, 10) : QPoint(10, 0);
-        QMouseEvent move(QEvent::MouseMove, at, bar(moved)->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-            Qt::NoModifier);
+        QMouseEvent move(
+            QEvent::MouseMove, at, bar(moved)->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(bar(moved), &move);
         QVERIFY2(moved->Position() > last, "the thumb did not move the position while dragged");
         last = moved->Position();
@@ -378,8 +378,8 @@ void tst_Panview::thumbIsApartFromLargeChange()
     vert->SetMax(5);
     QCOMPARE(subControl(vert, QStyle::SC_ScrollBarSlider).height(), usual);
     vert->SetMax(383);
-    QTest::mouseClick(bar(vert), Qt::LeftButton, Qt::NoModifier,
-        subControl(vert, QStyle::SC_ScrollBarAddPage).center());
+    QTest::mouseClick(
+        bar(vert), Qt::LeftButton, Qt::NoModifier, subControl(vert, QStyle::SC_ScrollBarAddPage).center());
     QCOMPARE(vert->Position(), 50);
     vert->SetFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
@@ -438,9 +438,8 @@ void tst_Panview::failures_data()
                              << QSize(105, 105) << 100 << 100;
     QTest::newRow("a folder") << Entry::Folder << QByteArray() << cannotOpen.arg(path, u"Is a directory"_s)
                               << QSize(105, 105) << 100 << 100;
-    QTest::newRow("unreadable") << Entry::Socket << QByteArray()
-                                << cannotOpen.arg(path, u"No such device or address"_s) << QSize(105, 105) << 100
-                                << 100;
+    QTest::newRow("unreadable") << Entry::Socket << QByteArray() << cannotOpen.arg(path, u"No such device or address"_s)
+                                << QSize(105, 105) << 100 << 100;
     QTest::newRow("empty") << Entry::File << QByteArray() << NotValid << QSize(105, 105) << 100 << 100;
     QTest::newRow("a PNG") << Entry::File << png << NotValid << QSize(105, 105) << 100 << 100;
     QTest::newRow("text") << Entry::File << "BM is how this text begins, like a bitmap."_ba << NotValid
@@ -449,8 +448,8 @@ void tst_Panview::failures_data()
                                << QSize(105, 105) << 100 << 100;
     QTest::newRow("lower than the frame") << Entry::File << bitmapBytes(pattern(400, FrameHeight - 1)) << OutOfRange
                                           << QSize(400, FrameHeight - 1) << 100 << 100;
-    QTest::newRow("narrower than the frame") << Entry::File << bitmapBytes(pattern(FrameWidth - 1, 300))
-                                             << OutOfRange << QSize(FrameWidth - 1, 300) << 300 - FrameHeight << 100;
+    QTest::newRow("narrower than the frame") << Entry::File << bitmapBytes(pattern(FrameWidth - 1, 300)) << OutOfRange
+                                             << QSize(FrameWidth - 1, 300) << 300 - FrameHeight << 100;
 }
 
 // Each failure shows one error box, the form then opens as far as the
