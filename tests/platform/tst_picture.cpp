@@ -101,8 +101,8 @@ void tst_Picture::dataIsCheckedBeforeDecoding_data()
     QTest::newRow("a whole bitmap") << full << QString() << QSize(300, 200);
     QTest::newRow("one byte short") << full.chopped(1) << notValid << QSize();
     // Qt would allocate 64 MB for this and show what little the file holds.
-    QTest::newRow("4000 x 4000 claimed by a few bytes") << bitmap(4000, 4000, 24, 0, QByteArray(1000, '\x7f'))
-                                                        << notValid << QSize();
+    QTest::newRow("4000 x 4000 claimed by a few bytes")
+        << bitmap(4000, 4000, 24, 0, QByteArray(1000, '\x7f')) << notValid << QSize();
     QTest::newRow("a negative width") << bitmap(-5, 5, 24, 0, QByteArray(100, '\0')) << notValid << QSize();
     QTest::newRow("no rows") << bitmap(5, 0, 24, 0, QByteArray(100, '\0')) << notValid << QSize();
     QTest::newRow("run-length, whole") << runLengthBitmap(600, 400) << QString() << QSize(600, 400);
