@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Benchmarks of dotpick against the same window written straight against Qt
-# (bench/bare_dotpick.cpp), printed as a Markdown table.
+# Benchmarks of dotpick and panview against the same windows written
+# straight against Qt (bench/bare_dotpick.cpp, bench/bare_panview.cpp),
+# printed as Markdown tables.
 #
 #   bench/run.sh <build-dir>
 #
@@ -15,6 +16,10 @@
 #   spaces (under 50 ms).
 #   dropfield, start-up and peak memory:           dropfield / bare <= 1.10 each
 #                                                  (bench/bare_dropfield.cpp)
+#   panview, 800 x 600 picture: start-up and peak memory as above
+#   panview, 8000 x 6000 picture: peak memory <= bare + 1.1 x the decoded
+#                                  picture; one scroll step (position change
+#                                  to repainted frame) <= 1.2 x the small one's
 #
 # The build dir is configured with Ninja in Release mode if it has not been
 # configured yet. Everything runs under one Xvfb server.
@@ -22,6 +27,8 @@
 # RUNS (default 30) is how many times each program is started;
 # KEY_PRESSES (default 2000) is how many full stops each variant times;
 # MEMO_RUNS (default 5) is how many times each memo measure is taken.
+# LARGE_RUNS (default 10) is how many times each program is started with
+# the large picture; SCROLL_STEPS (default 2000) how many steps are timed.
 # The script reports figures only: it does not judge them by its exit status.
 
 set -uo pipefail
@@ -42,6 +49,18 @@ if [[ ${1:-} == --inside-xvfb ]]; then
     "$bin/bench_startup_runner" --runs "${RUNS:-30}" --name dropfield \
         --bare "$bin/bench_bare_dropfield" --layer "$bin/bench_dropfield" \
         | sed -e 's/^figure /figure dropfield_/' -e 's/^note: /dropfield-note: /'
+    # panview, with the 800 x 600 picture and with the 8000 x 6000 one; the
+    # figures are renamed so that they do not mix with dotpick's.
+    "$bin/bench_startup_runner" --runs "${RUNS:-30}" --bare "$bin/bench_bare_panview_small" \
+        --layer "$bin/bench_panview_small" | sed -n 's/^figure \([a-z_]*\) /figure panview_\1 /p'
+    "$bin/bench_startup_runner" --runs "${LARGE_RUNS:-10}" --warmup 1 --bare "$bin/large/bench_bare_panview_large" \
+        --layer "$bin/large/bench_panview_large" | sed -n 's/^figure \([a-z_]*\) /figure panview_large_\1 /p'
+    for size in small large; do
+        dir=$bin
+        [[ $size == large ]] && dir=$bin/large
+        "$dir/bench_scroll_panview_$size" --iterations "${SCROLL_STEPS:-2000}" \
+            || echo "note: the $size scroll benchmark ended abnormally."
+    done
     exit 0
 fi
 
@@ -111,6 +130,31 @@ awk '
         growthRow("Keystroke in a 100,000-character line without spaces", "memo_longline_10000", "memo_longline_100000", "ms", 50)
         if (noteCount) print ""
         for (i = 1; i <= noteCount; ++i) print "- " substr(notes[i], 7)
+
+        # panview: 8000 x 6000 x 4 bytes decoded, in MiB.
+        decoded = 8000 * 6000 * 4 / 1048576
+        print ""
+        print "| Measure | panview | bare Qt | panview / bare | Target |"
+        print "| --- | ---: | ---: | ---: | --- |"
+        pair("Start-up to first painted frame, 800 x 600, median", "panview_startup_ms", "ms", "≤ 1.10")
+        pair("Peak memory at first frame, 800 x 600, median", "panview_maxrss_mib", "MiB", "≤ 1.10")
+        pair("Start-up to first painted frame, 8000 x 6000, median", "panview_large_startup_ms", "ms", "")
+        pair("Peak memory at first frame, 8000 x 6000, median", "panview_large_maxrss_mib", "MiB", "")
+        if (("panview_large_maxrss_mib,layer" in seen) && ("panview_large_maxrss_mib,bare" in seen))
+            printf "| Peak memory, 8000 x 6000, against bare + 1.1 x %.1f MiB decoded | %.1f MiB | %.1f MiB | | ≤ %.1f MiB |\n",
+                decoded, value["panview_large_maxrss_mib,layer"], value["panview_large_maxrss_mib,bare"],
+                value["panview_large_maxrss_mib,bare"] + 1.1 * decoded
+        small = value["scroll_us_median,800x600"]; large = value["scroll_us_median,8000x6000"]
+        printf "| Scroll step, median, 800 x 600 / 8000 x 6000 | %s / %s | | %s | large / small ≤ 1.2 |\n",
+            cell("scroll_us_median", "800x600", "µs"), cell("scroll_us_median", "8000x6000", "µs"),
+            ((small > 0 && large > 0) ? sprintf("%.3f", large / small) : "—")
+        printf "| Scroll step, 99th percentile, 800 x 600 / 8000 x 6000 | %s / %s | | | |\n",
+            cell("scroll_us_p99", "800x600", "µs"), cell("scroll_us_p99", "8000x6000", "µs")
+    }
+    function pair(label, name, unit, target,    both) {
+        both = ((name ",layer") in seen) && ((name ",bare") in seen) && value[name ",bare"] > 0
+        printf "| %s | %s | %s | %s | %s |\n", label, cell(name, "layer", unit), cell(name, "bare", unit),
+            both ? sprintf("%.3f", value[name ",layer"] / value[name ",bare"]) : "—", target
     }
 ' <<<"$results"
 

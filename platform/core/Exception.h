@@ -48,3 +48,15 @@ class EStringListError : public Exception {
 public:
     using Exception::Exception;
 };
+
+// A file that cannot be opened.
+class EFOpenError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Picture data that cannot be turned into a picture.
+class EInvalidGraphic : public Exception {
+public:
+    using Exception::Exception;
+};

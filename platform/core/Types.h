@@ -114,6 +114,12 @@ enum TScrollStyle {
 };
 Q_ENUM_NS(TScrollStyle)
 
+enum TScrollBarKind {
+    sbHorizontal,
+    sbVertical,
+};
+Q_ENUM_NS(TScrollBarKind)
+
 } // namespace Platform
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Platform::TFontStyles)
@@ -126,6 +132,7 @@ using Platform::TFontCharset;
 using Platform::TFontStyle;
 using Platform::TFontStyles;
 using Platform::TFormBorderStyle;
+using Platform::TScrollBarKind;
 using Platform::TScrollStyle;
 using enum Platform::TColor;
 using enum Platform::TFontCharset;
@@ -133,6 +140,7 @@ using enum Platform::TFontStyle;
 using enum Platform::TFormBorderStyle;
 using enum Platform::TBorderIcon;
 using enum Platform::TScrollStyle;
+using enum Platform::TScrollBarKind;
 
 // A point in pixels, as the programs' code reads it (Pt.X, Pt.Y).
 struct TPoint {

@@ -1,8 +1,12 @@
 #include "forms/FormReader.h"
 
 #include "controls/TComboBox.h"
+#include "controls/TImage.h"
 #include "controls/TListBox.h"
 #include "controls/TMemo.h"
+#include "controls/TPanel.h"
+#include "controls/TScrollBar.h"
+#include "forms/TXPManifest.h"
 
 // The classes a form description may name. They are listed here rather than
 // registered from their own files, which a static link could drop.
@@ -12,6 +16,10 @@ const QMetaObject* FindComponentClass(const QString& name)
         &TMemo::staticMetaObject,
         &TListBox::staticMetaObject,
         &TComboBox::staticMetaObject,
+        &TScrollBar::staticMetaObject,
+        &TPanel::staticMetaObject,
+        &TImage::staticMetaObject,
+        &TXPManifest::staticMetaObject,
     };
     for (const QMetaObject* metaObject : classes) {
         if (name == QLatin1StringView(metaObject->className()))

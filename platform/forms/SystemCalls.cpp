@@ -14,3 +14,9 @@ bool GetCaretPos(TPoint& point)
     point = TPoint{position.x(), position.y()};
     return true;
 }
+
+QString ExtractFilePath(const QString& fileName)
+{
+    const qsizetype separator = fileName.lastIndexOf(u'/');
+    return fileName.left(separator + 1);
+}

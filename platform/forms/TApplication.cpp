@@ -155,6 +155,11 @@ QString TApplication::TitleFromFileName(const QString& fileName)
     return title.left(1) + title.mid(1).toLower();
 }
 
+QString TApplication::ExeName() const
+{
+    return QCoreApplication::applicationFilePath();
+}
+
 QString TApplication::ErrorBoxText(const QString& message)
 {
     if (message.isEmpty() || message.endsWith(u'.'))

@@ -49,6 +49,8 @@ public:
     bool Terminated() const { return m_terminated; }
 
     QString Title() const { return m_title; }
+    // The full path of the running executable.
+    QString ExeName() const;
     TForm* MainForm() const { return m_mainForm; }
 
     // Shows `error` in a modal error box captioned with the title.

@@ -269,6 +269,8 @@ void tst_Programs::program_data()
 
     QTest::newRow("dotpick") << QStringLiteral(DOTPICK_PATH) << QStringLiteral("Завершение кода") << QSize(467, 200)
                              << QStringLiteral("dotpick");
+    QTest::newRow("panview") << QStringLiteral(PANVIEW_PATH) << QStringLiteral("Компонент TScrollBar")
+                             << QSize(338, 262) << QStringLiteral("panview");
     QTest::newRow("dropfield") << QStringLiteral(DROPFIELD_PATH) << QStringLiteral("Компонент TComboBox")
                                << QSize(270, 150) << QStringLiteral("dropfield");
 }

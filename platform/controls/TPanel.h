@@ -1,0 +1,16 @@
+#pragma once
+
+#include "controls/TWinControl.h"
+
+// A container drawn as a raised panel with a 1-pixel bevel. Its children
+// are placed from its outer top-left corner and clipped by its outer edge,
+// so a child at 0, 0 covers the bevel.
+class TPanel : public TWinControl {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TPanel(TComponent* AOwner);
+
+protected:
+    // The panel shows no caption, so it has no name to announce.
+    QString accessibleName() const override { return {}; }
+};

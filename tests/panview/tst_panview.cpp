@@ -1,0 +1,573 @@
+#include "Unit1.h"
+
+#include "core/Exception.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int FrameWidth = 297;
+constexpr int FrameHeight = 217;
+const QString NotValid = u"Bitmap image is not valid."_s;
+const QString OutOfRange = u"Scrollbar property out of range."_s;
+
+// A picture whose every pixel differs from its neighbours, so that an offset
+// of one pixel shows.
+QImage pattern(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256 + y / 256 * 4) * 16));
+    return image;
+}
+
+QByteArray bitmapBytes(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QImage grabbed(TControl* control)
+{
+    return control->widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Where two pictures of the same size first differ, or nothing. Unlike
+// QImage's comparison it ignores a colour space that one of them declares.
+QString firstDifference(const QImage& actual, const QImage& expected)
+{
+    if (actual.size() != expected.size())
+        return u"the sizes differ"_s;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            if (actual.pixel(x, y) != expected.pixel(x, y))
+                return u"at %1, %2: %3 instead of %4"_s.arg(x)
+                    .arg(y)
+                    .arg(actual.pixel(x, y), 8, 16)
+                    .arg(expected.pixel(x, y), 8, 16);
+        }
+    }
+    return {};
+}
+
+// What stands at the picture's path before the form is created.
+enum class Entry { File, Nothing, Folder, Socket };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Entry)
+
+class tst_Panview : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void formAsDesigned();
+    void rangesFollowThePicture_data();
+    void rangesFollowThePicture();
+    void keysMoveThePicture_data();
+    void keysMoveThePicture();
+    void mouseMovesThePicture_data();
+    void mouseMovesThePicture();
+    void thumbIsApartFromLargeChange();
+    void rangeRules();
+    void failures_data();
+    void failures();
+    void bmpSuite_data();
+    void bmpSuite();
+    void accessibility();
+
+private:
+    static QString picturePath();
+    void removePicture();
+    void createForm(Entry entry, const QByteArray& bytes = {});
+    QScrollBar* bar(TScrollBar* control) const { return static_cast<QScrollBar*>(control->widget()); }
+    QRect subControl(TScrollBar* control, QStyle::SubControl part) const;
+
+    QTimer m_errorBoxWatch;
+    QStringList m_errorBoxes;
+};
+
+QString tst_Panview::picturePath()
+{
+    return QCoreApplication::applicationDirPath() + u"/image.bmp"_s;
+}
+
+void tst_Panview::removePicture()
+{
+    const QFileInfo info(picturePath());
+    if (info.isDir())
+        QDir(picturePath()).removeRecursively();
+    else
+        ::unlink(QFile::encodeName(picturePath()).constData());
+}
+
+// Puts `entry` at the picture's path, then builds the real form from its
+// description, which loads the picture in its creation handler, and shows it.
+void tst_Panview::createForm(Entry entry, const QByteArray& bytes)
+{
+    removePicture();
+    switch (entry) {
+    case Entry::File: {
+        QFile file(picturePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        break;
+    }
+    case Entry::Nothing: break;
+    case Entry::Folder: QVERIFY(QDir().mkpath(picturePath())); break;
+    case Entry::Socket: {
+        // Nobody, not even the superuser, can open a socket as a file.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(picturePath());
+        QVERIFY(name.size() < qsizetype(sizeof(address.sun_path)));
+        std::memcpy(address.sun_path, name.constData(), name.size());
+        const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        ::close(fd);
+        QVERIFY(bound);
+        break;
+    }
+    }
+    Application->CreateForm<TForm1>(Form1);
+    QVERIFY(Form1);
+    Form1->Show();
+    Form1->widget()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1->widget()));
+}
+
+QRect tst_Panview::subControl(TScrollBar* control, QStyle::SubControl part) const
+{
+    QScrollBar* b = bar(control);
+    QStyleOptionSlider option;
+    option.initFrom(b);
+    option.subControls = QStyle::SC_All;
+    option.orientation = b->orientation();
+    option.minimum = b->minimum();
+    option.maximum = b->maximum();
+    option.sliderPosition = b->sliderPosition();
+    option.sliderValue = b->value();
+    option.singleStep = b->singleStep();
+    option.pageStep = b->pageStep();
+    if (b->orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    return b->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, b);
+}
+
+void tst_Panview::initTestCase()
+{
+    Application->Initialize();
+    // An error box is modal and would stop the run: it is closed and its
+    // text kept for the test to check.
+    m_errorBoxWatch.setInterval(50);
+    connect(&m_errorBoxWatch, &QTimer::timeout, this, [this] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            m_errorBoxes.append(box->text());
+            box->done(QMessageBox::Ok);
+        }
+    });
+    m_errorBoxWatch.start();
+}
+
+void tst_Panview::cleanup()
+{
+    delete Form1;
+    Form1 = nullptr;
+    removePicture();
+    m_errorBoxes.clear();
+}
+
+void tst_Panview::formAsDesigned()
+{
+    createForm(Entry::File, fileBytes(QStringLiteral(SAMPLE_IMAGE)));
+    QCOMPARE(m_errorBoxes, QStringList());
+    QCOMPARE(Form1->widget()->windowTitle(), u"Компонент TScrollBar"_s);
+    QCOMPARE(Form1->widget()->pos(), QPoint(0, 0));
+    QCOMPARE(Form1->widget()->size(), QSize(338, 262));
+    QVERIFY(Form1->widget()->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(Form1->widget()->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QCOMPARE(bar(Form1->VertBar)->orientation(), Qt::Vertical);
+    QCOMPARE(bar(Form1->HorzBar)->orientation(), Qt::Horizontal);
+    QCOMPARE(Form1->Image1->widget()->parentWidget(), Form1->Panel1->widget());
+    const QList<QRect> designed
+        = {QRect(312, 8, 17, 217), QRect(8, 232, 297, 17), QRect(8, 8, FrameWidth, FrameHeight), QRect(0, 0, 800, 600)};
+    const QList<TControl*> controls = {Form1->VertBar, Form1->HorzBar, Form1->Panel1, Form1->Image1};
+    for (int i = 0; i < controls.size(); ++i)
+        QCOMPARE(controls.at(i)->widget()->geometry(), designed.at(i));
+    // The vertical bar comes first in the Tab order, then the horizontal
+    // one; the panel takes no focus.
+    QVERIFY(Form1->VertBar->Focused());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(Form1->HorzBar->Focused());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(Form1->VertBar->Focused());
+
+    // Resizing the window moves and resizes nothing.
+    Form1->widget()->resize(600, 500);
+    QTRY_COMPARE(Form1->widget()->size(), QSize(600, 500));
+    for (int i = 0; i < controls.size(); ++i)
+        QCOMPARE(controls.at(i)->widget()->geometry(), designed.at(i));
+}
+
+void tst_Panview::rangesFollowThePicture_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("vertMax");
+    QTest::addColumn<int>("horzMax");
+    QTest::newRow("800 x 600") << QSize(800, 600) << 383 << 503;
+    QTest::newRow("exactly the frame") << QSize(FrameWidth, FrameHeight) << 0 << 0;
+    QTest::newRow("one pixel larger") << QSize(FrameWidth + 1, FrameHeight + 1) << 1 << 1;
+}
+
+// At both maxima the picture's bottom-right corner meets the frame's, and at
+// both minima its top-left corner covers the bevel.
+void tst_Panview::rangesFollowThePicture()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, vertMax);
+    QFETCH(int, horzMax);
+    const QImage picture = pattern(size.width(), size.height());
+    createForm(Entry::File, bitmapBytes(picture));
+    QCOMPARE(m_errorBoxes, QStringList());
+    QCOMPARE(Form1->VertBar->Min(), 0);
+    QCOMPARE(Form1->VertBar->Max(), vertMax);
+    QCOMPARE(Form1->HorzBar->Min(), 0);
+    QCOMPARE(Form1->HorzBar->Max(), horzMax);
+    QCOMPARE(grabbed(Form1->Panel1), picture.copy(0, 0, FrameWidth, FrameHeight));
+
+    QTest::keyClick(bar(Form1->VertBar), Qt::Key_End);
+    QTest::keyClick(bar(Form1->HorzBar), Qt::Key_End);
+    QCOMPARE(Form1->VertBar->Position(), vertMax);
+    QCOMPARE(Form1->HorzBar->Position(), horzMax);
+    QCOMPARE(Form1->Image1->Top(), -vertMax);
+    QCOMPARE(Form1->Image1->Left(), -horzMax);
+    QCOMPARE(grabbed(Form1->Panel1), picture.copy(horzMax, vertMax, FrameWidth, FrameHeight));
+    QCOMPARE(m_errorBoxes, QStringList());
+}
+
+void tst_Panview::keysMoveThePicture_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("down") << true << 10 << int(Qt::Key_Down) << 11;
+    QTest::newRow("up") << true << 10 << int(Qt::Key_Up) << 9;
+    QTest::newRow("page down") << true << 10 << int(Qt::Key_PageDown) << 11;
+    QTest::newRow("page up") << true << 10 << int(Qt::Key_PageUp) << 9;
+    QTest::newRow("home") << true << 10 << int(Qt::Key_Home) << 0;
+    QTest::newRow("end") << true << 10 << int(Qt::Key_End) << 383;
+    QTest::newRow("up at the top") << true << 0 << int(Qt::Key_Up) << 0;
+    QTest::newRow("down at the bottom") << true << 383 << int(Qt::Key_Down) << 383;
+    QTest::newRow("right") << false << 10 << int(Qt::Key_Right) << 11;
+    QTest::newRow("left") << false << 10 << int(Qt::Key_Left) << 9;
+    QTest::newRow("page down, horizontal") << false << 10 << int(Qt::Key_PageDown) << 11;
+    QTest::newRow("page up, horizontal") << false << 10 << int(Qt::Key_PageUp) << 9;
+    QTest::newRow("home, horizontal") << false << 10 << int(Qt::Key_Home) << 0;
+    QTest::newRow("end, horizontal") << false << 10 << int(Qt::Key_End) << 503;
+}
+
+// Each key moves the picture along its bar's axis at once, and never along
+// the other.
+void tst_Panview::keysMoveThePicture()
+{
+    QFETCH(bool, vertical);
+    QFETCH(int, start);
+    QFETCH(int, key);
+    QFETCH(int, expected);
+    createForm(Entry::File, fileBytes(QStringLiteral(SAMPLE_IMAGE)));
+    TScrollBar* moved = vertical ? Form1->VertBar : Form1->HorzBar;
+    TScrollBar* other = vertical ? Form1->HorzBar : Form1->VertBar;
+    other->SetPosition(7);
+    moved->SetPosition(start);
+    moved->SetFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(moved->Position(), expected);
+    QCOMPARE(vertical ? Form1->Image1->Top() : Form1->Image1->Left(), -expected);
+    QCOMPARE(vertical ? Form1->Image1->Left() : Form1->Image1->Top(), -7);
+    QCOMPARE(other->Position(), 7);
+    QCOMPARE(m_errorBoxes, QStringList());
+}
+
+void tst_Panview::mouseMovesThePicture_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<int>("part");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("down arrow") << true << int(QStyle::SC_ScrollBarAddLine) << 11;
+    QTest::newRow("up arrow") << true << int(QStyle::SC_ScrollBarSubLine) << 9;
+    QTest::newRow("trough below the thumb") << true << int(QStyle::SC_ScrollBarAddPage) << 11;
+    QTest::newRow("trough above the thumb") << true << int(QStyle::SC_ScrollBarSubPage) << 9;
+    QTest::newRow("right arrow") << false << int(QStyle::SC_ScrollBarAddLine) << 11;
+    QTest::newRow("left arrow") << false << int(QStyle::SC_ScrollBarSubLine) << 9;
+    QTest::newRow("trough right of the thumb") << false << int(QStyle::SC_ScrollBarAddPage) << 11;
+    QTest::newRow("trough left of the thumb") << false << int(QStyle::SC_ScrollBarSubPage) << 9;
+}
+
+// A click on an arrow or in the trough moves by one pixel; dragging the
+// thumb moves the picture with every step of the mouse.
+void tst_Panview::mouseMovesThePicture()
+{
+    QFETCH(bool, vertical);
+    QFETCH(int, part);
+    QFETCH(int, expected);
+    createForm(Entry::File, fileBytes(QStringLiteral(SAMPLE_IMAGE)));
+    TScrollBar* moved = vertical ? Form1->VertBar : Form1->HorzBar;
+    const auto offset = [&] { return vertical ? Form1->Image1->Top() : Form1->Image1->Left(); };
+    moved->SetPosition(10);
+    const QRect area = subControl(moved, QStyle::SubControl(part));
+    QVERIFY(!area.isEmpty());
+    QTest::mouseClick(bar(moved), Qt::LeftButton, Qt::NoModifier, area.center());
+    QCOMPARE(moved->Position(), expected);
+    QCOMPARE(offset(), -expected);
+    QCOMPARE(vertical ? Form1->Image1->Left() : Form1->Image1->Top(), 0);
+
+    QPoint at = subControl(moved, QStyle::SC_ScrollBarSlider).center();
+    QTest::mousePress(bar(moved), Qt::LeftButton, Qt::NoModifier, at);
+    int last = moved->Position();
+    for (int step = 0; step < 5; ++step) {
+        at += vertical ? QPoint(0, 10) : QPoint(10, 0);
+        QMouseEvent move(
+            QEvent::MouseMove, at, bar(moved)->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar(moved), &move);
+        QVERIFY2(moved->Position() > last, "the thumb did not move the position while dragged");
+        last = moved->Position();
+        QCOMPARE(offset(), -last);
+    }
+    QTest::mouseRelease(bar(moved), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(moved->Position(), last);
+    QCOMPARE(m_errorBoxes, QStringList());
+}
+
+// With no page, the thumb keeps the style's usual length whatever the
+// range or LargeChange, while the trough moves by LargeChange.
+void tst_Panview::thumbIsApartFromLargeChange()
+{
+    createForm(Entry::File, fileBytes(QStringLiteral(SAMPLE_IMAGE)));
+    TScrollBar* vert = Form1->VertBar;
+    const int usual = bar(vert)->style()->pixelMetric(QStyle::PM_ScrollBarSliderMin, nullptr, bar(vert));
+    QCOMPARE(subControl(vert, QStyle::SC_ScrollBarSlider).height(), usual);
+    vert->SetLargeChange(50);
+    vert->SetMax(5);
+    QCOMPARE(subControl(vert, QStyle::SC_ScrollBarSlider).height(), usual);
+    vert->SetMax(383);
+    QTest::mouseClick(
+        bar(vert), Qt::LeftButton, Qt::NoModifier, subControl(vert, QStyle::SC_ScrollBarAddPage).center());
+    QCOMPARE(vert->Position(), 50);
+    vert->SetFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    QCOMPARE(vert->Position(), 100);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+    QCOMPARE(vert->Position(), 50);
+    QCOMPARE(Form1->Image1->Top(), -50);
+}
+
+// A maximum below the minimum or the page is refused and changes nothing; a
+// new range that moves the position calls the change handler.
+void tst_Panview::rangeRules()
+{
+    createForm(Entry::File, fileBytes(QStringLiteral(SAMPLE_IMAGE)));
+    TScrollBar* vert = Form1->VertBar;
+    vert->SetPosition(300);
+    QCOMPARE(Form1->Image1->Top(), -300);
+    QVERIFY_THROWS_EXCEPTION(EInvalidOperation, vert->SetMax(-1));
+    vert->SetPageSize(20);
+    QVERIFY_THROWS_EXCEPTION(EInvalidOperation, vert->SetMax(19));
+    QVERIFY_THROWS_EXCEPTION(EInvalidOperation, vert->SetMin(384));
+    QCOMPARE(vert->Min(), 0);
+    QCOMPARE(vert->Max(), 383);
+    QCOMPARE(vert->Position(), 300);
+    vert->SetPageSize(0);
+
+    vert->SetMax(200);
+    QCOMPARE(vert->Position(), 200);
+    QCOMPARE(Form1->Image1->Top(), -200);
+    vert->SetPosition(1000);
+    QCOMPARE(vert->Position(), 200);
+    vert->SetMax(400);
+    vert->SetMin(250);
+    QCOMPARE(vert->Position(), 250);
+    QCOMPARE(Form1->Image1->Top(), -250);
+    QCOMPARE(m_errorBoxes, QStringList());
+}
+
+void tst_Panview::failures_data()
+{
+    QTest::addColumn<Entry>("entry");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QSize>("imageSize");
+    QTest::addColumn<int>("vertMax");
+    QTest::addColumn<int>("horzMax");
+
+    const QString cannotOpen = u"Cannot open file \"%1\". %2."_s;
+    const QString path = picturePath();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    pattern(400, 300).save(&buffer, "PNG");
+
+    QTest::newRow("missing") << Entry::Nothing << QByteArray() << cannotOpen.arg(path, u"No such file or directory"_s)
+                             << QSize(105, 105) << 100 << 100;
+    QTest::newRow("a folder") << Entry::Folder << QByteArray() << cannotOpen.arg(path, u"Is a directory"_s)
+                              << QSize(105, 105) << 100 << 100;
+    QTest::newRow("unreadable") << Entry::Socket << QByteArray() << cannotOpen.arg(path, u"No such device or address"_s)
+                                << QSize(105, 105) << 100 << 100;
+    QTest::newRow("empty") << Entry::File << QByteArray() << NotValid << QSize(105, 105) << 100 << 100;
+    QTest::newRow("a PNG") << Entry::File << png << NotValid << QSize(105, 105) << 100 << 100;
+    QTest::newRow("text") << Entry::File << "BM is how this text begins, like a bitmap."_ba << NotValid
+                          << QSize(105, 105) << 100 << 100;
+    QTest::newRow("truncated") << Entry::File << bitmapBytes(pattern(400, 300)).left(20000) << NotValid
+                               << QSize(105, 105) << 100 << 100;
+    QTest::newRow("lower than the frame") << Entry::File << bitmapBytes(pattern(400, FrameHeight - 1)) << OutOfRange
+                                          << QSize(400, FrameHeight - 1) << 100 << 100;
+    QTest::newRow("narrower than the frame") << Entry::File << bitmapBytes(pattern(FrameWidth - 1, 300)) << OutOfRange
+                                             << QSize(FrameWidth - 1, 300) << 300 - FrameHeight << 100;
+}
+
+// Each failure shows one error box, the form then opens as far as the
+// creation handler got, and the bars still move the picture's area.
+void tst_Panview::failures()
+{
+    QFETCH(Entry, entry);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    QFETCH(QSize, imageSize);
+    QFETCH(int, vertMax);
+    QFETCH(int, horzMax);
+    createForm(entry, bytes);
+    QCOMPARE(m_errorBoxes, QStringList{error});
+    QVERIFY(Form1->widget()->isVisible());
+    QCOMPARE(QSize(Form1->Image1->Width(), Form1->Image1->Height()), imageSize);
+    QCOMPARE(Form1->VertBar->Max(), vertMax);
+    QCOMPARE(Form1->HorzBar->Max(), horzMax);
+    QTest::keyClick(bar(Form1->VertBar), Qt::Key_End);
+    QTest::keyClick(bar(Form1->HorzBar), Qt::Key_PageDown);
+    QCOMPARE(Form1->Image1->Top(), -vertMax);
+    QCOMPARE(Form1->Image1->Left(), -1);
+    QCOMPARE(m_errorBoxes.size(), 1);
+}
+
+void tst_Panview::bmpSuite_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reference");
+    const QDir suite(QStringLiteral(BMPSUITE_DIR));
+    QVERIFY2(suite.exists(u"g"_s), "the BMP Suite was not found beside the project");
+
+    // The reference each good file is drawn as; most share one.
+    const QMap<QString, QString> references = {
+        {u"pal1wb"_s, u"pal1"_s},
+        {u"pal4rle"_s, u"pal4"_s},
+        {u"pal8-0"_s, u"pal8"_s},
+        {u"pal8rle"_s, u"pal8"_s},
+        {u"pal8topdown"_s, u"pal8"_s},
+        // The file's pixels are not square; a picture is shown pixel for
+        // pixel, which is the reference that ignores the density.
+        {u"pal8nonsquare"_s, u"pal8nonsquare-e"_s},
+        {u"pal8os2"_s, u"pal8"_s},
+        {u"pal8v4"_s, u"pal8"_s},
+        {u"pal8v5"_s, u"pal8"_s},
+        {u"rgb16bfdef"_s, u"rgb16"_s},
+        {u"rgb16-565pal"_s, u"rgb16-565"_s},
+        {u"rgb24pal"_s, u"rgb24"_s},
+        {u"rgb32"_s, u"rgb24"_s},
+        {u"rgb32bf"_s, u"rgb24"_s},
+        {u"rgb32bfdef"_s, u"rgb24"_s},
+    };
+    for (const QString& folder : {u"g"_s, u"q"_s, u"b"_s}) {
+        for (const QFileInfo& info : QDir(suite.filePath(folder)).entryInfoList({u"*.bmp"_s}, QDir::Files)) {
+            QString reference;
+            if (folder == u"g"_s)
+                reference = suite.filePath(u"html/"_s + references.value(info.baseName(), info.baseName()) + u".png"_s);
+            QTest::newRow(qPrintable(folder + u'/' + info.fileName())) << info.filePath() << reference;
+        }
+    }
+}
+
+// Every good file shows the pixels of its reference. Every other file shows
+// as a picture or is refused as not valid, and nothing else happens. All of
+// them are lower than the frame, so a picture that loads is followed by the
+// vertical bar's refusal.
+void tst_Panview::bmpSuite()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, reference);
+    createForm(Entry::File, fileBytes(file));
+    if (!reference.isEmpty()) {
+        QCOMPARE(m_errorBoxes, QStringList{OutOfRange});
+        const QImage expected = QImage(reference).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!expected.isNull());
+        QCOMPARE(QSize(Form1->Image1->Width(), Form1->Image1->Height()), expected.size());
+        const QString difference = firstDifference(grabbed(Form1->Image1), expected);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        return;
+    }
+    QCOMPARE(m_errorBoxes.size(), 1);
+    if (m_errorBoxes.first() == NotValid) {
+        QCOMPARE(QSize(Form1->Image1->Width(), Form1->Image1->Height()), QSize(105, 105));
+    } else {
+        QCOMPARE(m_errorBoxes.first(), OutOfRange);
+        QVERIFY(Form1->Image1->Width() > 0 && Form1->Image1->Height() > 0);
+        QCOMPARE(grabbed(Form1->Image1).size(), QSize(Form1->Image1->Width(), Form1->Image1->Height()));
+    }
+}
+
+// The bars tell their value and range; the panel and the picture their
+// place. None is announced by its component name.
+void tst_Panview::accessibility()
+{
+    createForm(Entry::File, fileBytes(QStringLiteral(SAMPLE_IMAGE)));
+    const QList<std::pair<TScrollBar*, int>> bars = {{Form1->VertBar, 383}, {Form1->HorzBar, 503}};
+    for (const auto& [control, max] : bars) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control->widget());
+        QVERIFY(face);
+        QCOMPARE(face->role(), QAccessible::ScrollBar);
+        QVERIFY(!face->text(QAccessible::Name).contains(control->Name()));
+        QAccessibleValueInterface* value = face->valueInterface();
+        QVERIFY(value);
+        QCOMPARE(value->minimumValue().toInt(), 0);
+        QCOMPARE(value->maximumValue().toInt(), max);
+        QTest::keyClick(control->widget(), Qt::Key_End);
+        QCOMPARE(value->currentValue().toInt(), max);
+    }
+    QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(Form1->Panel1->widget());
+    QVERIFY(panel);
+    QCOMPARE(panel->rect(), QRect(Form1->Panel1->widget()->mapToGlobal(QPoint(0, 0)), QSize(FrameWidth, FrameHeight)));
+    QVERIFY(!panel->text(QAccessible::Name).contains(u"Panel1"_s));
+    QAccessibleInterface* image = QAccessible::queryAccessibleInterface(Form1->Image1->widget());
+    QVERIFY(image);
+    QCOMPARE(image->role(), QAccessible::Graphic);
+    QCOMPARE(image->rect(), QRect(Form1->Panel1->widget()->mapToGlobal(QPoint(-503, -383)), QSize(800, 600)));
+    QVERIFY(!image->text(QAccessible::Name).contains(u"Image1"_s));
+}
+
+QTEST_MAIN(tst_Panview)
+#include "tst_panview.moc"
