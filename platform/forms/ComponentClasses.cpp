@@ -1,5 +1,7 @@
 #include "forms/FormReader.h"
 
+#include "controls/TButton.h"
+#include "controls/TEdit.h"
 #include "controls/TLabel.h"
 #include "controls/TListBox.h"
 #include "controls/TMemo.h"
@@ -12,6 +14,8 @@ const QMetaObject* FindComponentClass(const QString& name)
         &TMemo::staticMetaObject,
         &TListBox::staticMetaObject,
         &TLabel::staticMetaObject,
+        &TEdit::staticMetaObject,
+        &TButton::staticMetaObject,
     };
     for (const QMetaObject* metaObject : classes) {
         if (name == QLatin1StringView(metaObject->className()))

@@ -392,7 +392,9 @@ void tst_Controls::labelSizesItselfToItsText()
     label->SetBounds(10, 10, 300, 40);
     label->SetCaption(u"&Пароль:"_s);
     const QFontMetrics metrics(label->widget()->font());
-    QCOMPARE(label->Width(), metrics.horizontalAdvance(u"Пароль:"_s));
+    // Fractional advances round up, so that the last glyph is never cut.
+    const int advance = metrics.horizontalAdvance(u"Пароль:"_s);
+    QVERIFY(label->Width() >= advance && label->Width() <= advance + 1);
     QCOMPARE(label->Height(), metrics.height());
     QCOMPARE(label->widget()->geometry(), QRect(10, 10, label->Width(), label->Height()));
 
