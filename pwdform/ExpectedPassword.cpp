@@ -53,8 +53,8 @@ ExpectedPassword ExpectedPassword::FromFile(const QString& path)
     if (!value.isValid())
         fail(path, setting + u" is missing"_s);
     // An unquoted hash holds commas, which QSettings reads as a list.
-    const QString text = value.metaType() == QMetaType::fromType<QStringList>() ? value.toStringList().join(u',')
-                                                                                : value.toString();
+    const QString text
+        = value.metaType() == QMetaType::fromType<QStringList>() ? value.toStringList().join(u',') : value.toString();
     if (text.trimmed().isEmpty())
         fail(path, setting + u" is empty"_s);
     ExpectedPassword result;

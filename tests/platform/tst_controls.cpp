@@ -1,4 +1,5 @@
 #include "TestForms.h"
+#include "controls/TEdit.h"
 #include "controls/TGraphicControl.h"
 #include "controls/TLabel.h"
 #include "forms/FormReader.h"
@@ -8,6 +9,8 @@
 #include <QtTest>
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -51,6 +54,10 @@ private slots:
     void labelSizesItselfToItsText();
     void labelPaintsTransparentAndGreyed();
     void labelNamesItsFocusControl();
+    void editChangeFollowsEveryCause_data();
+    void editChangeFollowsEveryCause();
+    void maskedTextCannotBeCopied();
+    void editHeightFollowsTheFontUnlessAutoSizeIsOff();
 };
 
 void tst_Controls::destroyingOwnerParentOrChildLeavesNothingDangling_data()
@@ -484,6 +491,123 @@ void tst_Controls::labelNamesItsFocusControl()
     QCOMPARE(memoInterface->text(QAccessible::Name), u"Другое:"_s);
     label->SetFocusControl(nullptr);
     QCOMPARE(memoInterface->text(QAccessible::Name), u"Memo1"_s);
+}
+
+namespace {
+
+// Records the text an edit holds each time its OnChange runs.
+class ChangeLog : public QObject {
+public:
+    explicit ChangeLog(TEdit* edit)
+        : m_edit(edit)
+    {
+        edit->SetOnChange(TNotifyEvent(this, &ChangeLog::EditChange));
+    }
+    void EditChange(TObject* /*Sender*/) { texts.append(m_edit->Text()); }
+
+    QStringList texts;
+
+private:
+    TEdit* m_edit;
+};
+
+} // namespace
+
+void tst_Controls::editChangeFollowsEveryCause_data()
+{
+    QTest::addColumn<bool>("masked");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QStringList>("seen");
+
+    QTest::newRow("typing") << true << u"typing"_s << QStringList{u"abcx"_s};
+    QTest::newRow("Backspace") << true << u"Backspace"_s << QStringList{u"ab"_s};
+    QTest::newRow("Delete") << true << u"Delete"_s << QStringList{u"bc"_s};
+    QTest::newRow("paste") << true << u"paste"_s << QStringList{u"abcпп"_s};
+    QTest::newRow("cut") << false << u"cut"_s << QStringList{QString()};
+    QTest::newRow("undo") << false << u"undo"_s << QStringList{u"abcx"_s, u"abc"_s};
+    // A masked edit keeps no history: undo empties it.
+    QTest::newRow("undo, masked") << true << u"undo"_s << QStringList{u"abcx"_s, QString()};
+    QTest::newRow("code") << true << u"code"_s << QStringList{u"new"_s};
+}
+
+void tst_Controls::editChangeFollowsEveryCause()
+{
+    QFETCH(bool, masked);
+    QFETCH(QString, cause);
+    QFETCH(QStringList, seen);
+    TForm form(nullptr);
+    auto* edit = place<TEdit>(&form, &form);
+    if (masked)
+        edit->SetPasswordChar(u'@');
+    edit->SetText(u"abc"_s);
+    ChangeLog log(edit);
+    form.Show();
+    edit->SetFocus();
+    QWidget* w = edit->widget();
+    QTest::keyClick(w, Qt::Key_End);
+
+    if (cause == u"typing") {
+        QTest::keyClick(w, 'x');
+    } else if (cause == u"Backspace") {
+        QTest::keyClick(w, Qt::Key_Backspace);
+    } else if (cause == u"Delete") {
+        QTest::keyClick(w, Qt::Key_Home);
+        QTest::keyClick(w, Qt::Key_Delete);
+    } else if (cause == u"paste") {
+        QApplication::clipboard()->setText(u"пп"_s);
+        QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+    } else if (cause == u"cut") {
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w, Qt::Key_X, Qt::ControlModifier);
+    } else if (cause == u"undo") {
+        QTest::keyClick(w, 'x');
+        QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+    } else {
+        edit->SetText(u"new"_s);
+    }
+    QCOMPARE(log.texts, seen);
+}
+
+void tst_Controls::maskedTextCannotBeCopied()
+{
+    TForm form(nullptr);
+    auto* edit = place<TEdit>(&form, &form);
+    edit->SetPasswordChar(u'@');
+    form.Show();
+    edit->SetFocus();
+    QTest::keyClicks(edit->widget(), u"secret"_s);
+    auto* line = qobject_cast<QLineEdit*>(edit->widget());
+    QCOMPARE(line->displayText(), u"@@@@@@"_s);
+    QCOMPARE(edit->Text(), u"secret"_s);
+
+    QApplication::clipboard()->setText(u"before"_s);
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(line, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), u"before"_s);
+    // Cut removes the masked text without copying it.
+    QTest::keyClick(line, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), u"before"_s);
+    QCOMPARE(edit->Text(), QString());
+    edit->SetText(u"secret"_s);
+
+    edit->SetPasswordChar(QChar());
+    QCOMPARE(line->displayText(), u"secret"_s);
+}
+
+void tst_Controls::editHeightFollowsTheFontUnlessAutoSizeIsOff()
+{
+    TForm form(nullptr);
+    auto* edit = place<TEdit>(&form, &form);
+    const int frame = edit->Height() - QFontMetrics(edit->widget()->font()).height();
+    form.Font()->SetHeight(-24);
+    QCOMPARE(edit->Height(), QFontMetrics(edit->widget()->font()).height() + frame);
+    QVERIFY(edit->Height() > 24);
+
+    edit->SetAutoSize(false);
+    edit->SetHeight(21);
+    form.Font()->SetHeight(-30);
+    QCOMPARE(edit->Height(), 21);
+    QCOMPARE(edit->widget()->height(), 21);
 }
 
 QTEST_MAIN(tst_Controls)

@@ -308,8 +308,7 @@ void tst_Pwdform::tabOrderSkipsDisabledControls_data()
                             << QStringList{u"Button2"_s, u"Edit1"_s};
     QTest::newRow("unlocked") << u"Unlocked"_s << QStringList{u"Edit2"_s, u"Edit3"_s, u"Button2"_s, u"Edit1"_s}
                               << QStringList{u"Button2"_s, u"Edit3"_s, u"Edit2"_s, u"Edit1"_s};
-    QTest::newRow("ready") << u"Ready"_s
-                           << QStringList{u"Edit2"_s, u"Edit3"_s, u"Button1"_s, u"Button2"_s, u"Edit1"_s}
+    QTest::newRow("ready") << u"Ready"_s << QStringList{u"Edit2"_s, u"Edit3"_s, u"Button1"_s, u"Button2"_s, u"Edit1"_s}
                            << QStringList{u"Button2"_s, u"Button1"_s, u"Edit3"_s, u"Edit2"_s, u"Edit1"_s};
     QTest::newRow("locked with OK") << u"Locked with OK"_s << QStringList{u"Button1"_s, u"Button2"_s, u"Edit1"_s}
                                     << QStringList{u"Button2"_s, u"Button1"_s, u"Edit1"_s};
@@ -472,8 +471,8 @@ void tst_Pwdform::configuration_data()
     const QByteArray hash = line.mid(6).chopped(1);
     QVERIFY(sodium_init() >= 0);
     char argon2i[crypto_pwhash_argon2i_STRBYTES];
-    QVERIFY(crypto_pwhash_argon2i_str(argon2i, "Varnok", 6, crypto_pwhash_argon2i_OPSLIMIT_MIN,
-                crypto_pwhash_argon2i_MEMLIMIT_MIN)
+    QVERIFY(crypto_pwhash_argon2i_str(
+                argon2i, "Varnok", 6, crypto_pwhash_argon2i_OPSLIMIT_MIN, crypto_pwhash_argon2i_MEMLIMIT_MIN)
         == 0);
 
     // A null content stands for no file at all, "/" for a folder in its place.
@@ -483,8 +482,8 @@ void tst_Pwdform::configuration_data()
     QTest::newRow("no section") << "Hash=\"" + hash + '"' << u"[Password] is missing"_s;
     QTest::newRow("no key") << "[Password]\nhash=\"" + hash + '"' << u"[Password] is missing"_s;
     QTest::newRow("empty") << "[Password]\nHash=\n"_ba << u"[Password] is empty"_s;
-    QTest::newRow("the password in the clear") << "[Password]\nHash=Varnok\n"_ba
-                                               << u"[Password] is not an Argon2 password hash"_s;
+    QTest::newRow("the password in the clear")
+        << "[Password]\nHash=Varnok\n"_ba << u"[Password] is not an Argon2 password hash"_s;
     QTest::newRow("cut short") << "[Password]\nHash=\"" + hash.chopped(10) + '"'
                                << u"[Password] is not an Argon2 password hash"_s;
     QTest::newRow("another algorithm")
