@@ -215,6 +215,8 @@ void tst_Programs::program_data()
 
     QTest::newRow("dotpick") << QStringLiteral(DOTPICK_PATH) << QStringLiteral("Завершение кода") << QSize(467, 200)
                              << QStringLiteral("Dotpick");
+    QTest::newRow("pwdform") << QStringLiteral(PWDFORM_PATH) << QStringLiteral("Изменение пароля") << QSize(231, 253)
+                             << QStringLiteral("Pwdform");
 }
 
 void tst_Programs::program()
