@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Benchmarks of dotpick against the same window written straight against Qt
-# (bench/bare_dotpick.cpp), printed as a Markdown table.
+# Benchmarks of dotpick and pwdform against the same windows written straight
+# against Qt (bench/bare_dotpick.cpp, bench/bare_pwdform.cpp), printed as
+# Markdown tables.
 #
 #   bench/run.sh <build-dir>
 #
@@ -9,12 +10,15 @@
 #   peak memory (max RSS at that frame), median:   dotpick / bare <= 1.10
 #   full stop typed to the word list shown:        median and 99th percentile
 #                                                  under 1 ms (1000 us)
+#   pwdform: start-up and memory as above; one keystroke in Edit1 to the
+#   fields' new state, hash check included: median under 50 ms
 #
 # The build dir is configured with Ninja in Release mode if it has not been
 # configured yet. Everything runs under one Xvfb server.
 #
 # RUNS (default 30) is how many times each program is started;
-# KEY_PRESSES (default 2000) is how many full stops each variant times.
+# KEY_PRESSES (default 2000) is how many full stops each variant times;
+# PWDFORM_ROUNDS (default 30) how many times the password is typed in full.
 # The script reports figures only: it does not judge them by its exit status.
 
 set -uo pipefail
@@ -29,6 +33,10 @@ if [[ ${1:-} == --inside-xvfb ]]; then
         "$bin/bench_keystroke_$variant" --iterations "${KEY_PRESSES:-2000}" \
             || echo "note: the $variant keystroke benchmark ended abnormally."
     done
+    "$bin/bench_startup_runner" --runs "${RUNS:-30}" --bare "$bin/bench_bare_pwdform" --layer "$bin/bench_pwdform" \
+        | sed -e 's/^figure /figure pwdform_/' -e 's/^note: /note: pwdform /'
+    "$bin/bench_keystroke_pwdform" --rounds "${PWDFORM_ROUNDS:-30}" \
+        || echo "note: the pwdform keystroke benchmark ended abnormally."
     exit 0
 fi
 
@@ -63,11 +71,11 @@ awk '
     function cell(name, variant, unit) {
         return ((name "," variant) in seen) ? sprintf("%.1f %s", value[name "," variant], unit) : "—"
     }
-    function ratioRow(label, name, unit, limit,    both, r) {
+    function ratioRow(label, name, unit, limit, program,    both, r) {
         both = ((name ",layer") in seen) && ((name ",bare") in seen) && value[name ",bare"] > 0
         r = both ? value[name ",layer"] / value[name ",bare"] : 0
-        printf "| %s | %s | %s | %s | dotpick / bare ≤ %.2f | %s |\n", label, cell(name, "layer", unit),
-            cell(name, "bare", unit), both ? sprintf("%.3f", r) : "—", limit,
+        printf "| %s | %s | %s | %s | %s / bare ≤ %.2f | %s |\n", label, cell(name, "layer", unit),
+            cell(name, "bare", unit), both ? sprintf("%.3f", r) : "—", program == "" ? "dotpick" : program, limit,
             both ? (r <= limit ? "met" : "not met") : "—"
     }
     function limitRow(label, name, unit, limit,    has, r) {
@@ -76,6 +84,12 @@ awk '
         printf "| %s | %s | %s | %s | dotpick < %d µs | %s |\n", label, cell(name, "layer", unit),
             cell(name, "bare", unit), r, limit, has ? (value[name ",layer"] < limit ? "met" : "not met") : "—"
     }
+    function msRow(label, name, limit,    has) {
+        has = (name ",layer") in seen
+        printf "| %s | %s | %s | %s | pwdform < %d ms | %s |\n", label, cell(name, "layer", "ms"), cell(name, "bare", "ms"),
+            ((has && value[name ",bare"] > 0) ? sprintf("%.3f", value[name ",layer"] / value[name ",bare"]) : "—"), limit,
+            (has ? ((value[name ",layer"] < limit) ? "met" : "not met") : "—")
+    }
     END {
         print "| Measure | dotpick | bare Qt | dotpick / bare | Target | Verdict |"
         print "| --- | ---: | ---: | ---: | --- | --- |"
@@ -83,6 +97,15 @@ awk '
         ratioRow("Peak memory (max RSS at first frame), median", "maxrss_mib", "MiB", 1.10)
         limitRow("Full stop to word list shown, median", "key_us_median", "µs", 1000)
         limitRow("Full stop to word list shown, 99th percentile", "key_us_p99", "µs", 1000)
+        if (("pwdform_startup_ms,layer" in seen) || ("pwdform_key_ms_median,layer" in seen)) {
+            print ""
+            print "| Measure | pwdform | bare Qt | pwdform / bare | Target | Verdict |"
+            print "| --- | ---: | ---: | ---: | --- | --- |"
+            ratioRow("Start-up to first painted frame, median", "pwdform_startup_ms", "ms", 1.10, "pwdform")
+            ratioRow("Peak memory (max RSS at first frame), median", "pwdform_maxrss_mib", "MiB", 1.10, "pwdform")
+            msRow("Keystroke in Edit1 to the new state of the fields, median (bare: the hash check alone)", "pwdform_key_ms_median", 50)
+            msRow("The same, 99th percentile", "pwdform_key_ms_p99", 50)
+        }
         if (noteCount) print ""
         for (i = 1; i <= noteCount; ++i) print "- " substr(notes[i], 7)
     }

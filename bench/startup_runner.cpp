@@ -247,10 +247,14 @@ int main(int argc, char** argv)
             spreadOf(series, &Sample::maxRssMiB, true));
     };
     if (!pairRatios.empty())
-        std::printf(
-            "note: start-up, median of the dotpick / bare ratios within each pair: %.3f.\n", median(pairRatios));
-    if (withLayer)
-        describe("dotpick", layer);
+        std::printf("note: start-up, median of the layer / bare ratios within each pair: %.3f.\n", median(pairRatios));
+    if (withLayer) {
+        // The layer variant is named after its program: bench_<program>.
+        std::string name = layer.path.substr(layer.path.find_last_of('/') + 1);
+        if (name.rfind("bench_", 0) == 0)
+            name.erase(0, 6);
+        describe(name.c_str(), layer);
+    }
     describe("bare Qt", bare);
     return 0;
 }
