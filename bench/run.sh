@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Benchmarks of dotpick and panview against the same windows written
-# straight against Qt (bench/bare_dotpick.cpp, bench/bare_panview.cpp),
-# printed as Markdown tables.
+# Benchmarks of the programs against the same windows written straight
+# against Qt (bench/bare_<program>.cpp), printed as Markdown tables.
 #
 #   bench/run.sh <build-dir>
 #
@@ -20,6 +19,8 @@
 #   panview, 8000 x 6000 picture: peak memory <= bare + 1.1 x the decoded
 #                                  picture; one scroll step (position change
 #                                  to repainted frame) <= 1.2 x the small one's
+#   pwdform: start-up and memory as above; one keystroke in Edit1 to the
+#   fields' new state, hash check included: median under 50 ms
 #
 # The build dir is configured with Ninja in Release mode if it has not been
 # configured yet. Everything runs under one Xvfb server.
@@ -29,6 +30,7 @@
 # MEMO_RUNS (default 5) is how many times each memo measure is taken.
 # LARGE_RUNS (default 10) is how many times each program is started with
 # the large picture; SCROLL_STEPS (default 2000) how many steps are timed.
+# PWDFORM_ROUNDS (default 30) how many times the password is typed in full.
 # The script reports figures only: it does not judge them by its exit status.
 
 set -uo pipefail
@@ -61,6 +63,10 @@ if [[ ${1:-} == --inside-xvfb ]]; then
         "$dir/bench_scroll_panview_$size" --iterations "${SCROLL_STEPS:-2000}" \
             || echo "note: the $size scroll benchmark ended abnormally."
     done
+    "$bin/bench_startup_runner" --runs "${RUNS:-30}" --bare "$bin/bench_bare_pwdform" --layer "$bin/bench_pwdform" \
+        | sed -e 's/^figure /figure pwdform_/' -e 's/^note: /note: pwdform /'
+    "$bin/bench_keystroke_pwdform" --rounds "${PWDFORM_ROUNDS:-30}" \
+        || echo "note: the pwdform keystroke benchmark ended abnormally."
     exit 0
 fi
 
@@ -95,11 +101,11 @@ awk '
     function cell(name, variant, unit) {
         return ((name "," variant) in seen) ? sprintf("%.1f %s", value[name "," variant], unit) : "—"
     }
-    function ratioRow(label, name, unit, limit,    both, r) {
+    function ratioRow(label, name, unit, limit, program,    both, r) {
         both = ((name ",layer") in seen) && ((name ",bare") in seen) && value[name ",bare"] > 0
         r = both ? value[name ",layer"] / value[name ",bare"] : 0
-        printf "| %s | %s | %s | %s | dotpick / bare ≤ %.2f | %s |\n", label, cell(name, "layer", unit),
-            cell(name, "bare", unit), both ? sprintf("%.3f", r) : "—", limit,
+        printf "| %s | %s | %s | %s | %s / bare ≤ %.2f | %s |\n", label, cell(name, "layer", unit),
+            cell(name, "bare", unit), both ? sprintf("%.3f", r) : "—", program == "" ? "dotpick" : program, limit,
             both ? (r <= limit ? "met" : "not met") : "—"
     }
     function limitRow(label, name, unit, limit,    has, r) {
@@ -114,6 +120,11 @@ awk '
         target = (limit > 0) ? sprintf("< %d %s", limit, unit) : "—"
         verdict = (limit > 0 && has) ? ((value[large ",layer"] < limit) ? "met" : "not met") : "—"
         printf "| %s | %s | %s | %s | %s | %s |\n", label, cell(small, "layer", unit), cell(large, "layer", unit), growth, target, verdict
+    function msRow(label, name, limit,    has) {
+        has = (name ",layer") in seen
+        printf "| %s | %s | %s | %s | pwdform < %d ms | %s |\n", label, cell(name, "layer", "ms"), cell(name, "bare", "ms"),
+            ((has && value[name ",bare"] > 0) ? sprintf("%.3f", value[name ",layer"] / value[name ",bare"]) : "—"), limit,
+            (has ? ((value[name ",layer"] < limit) ? "met" : "not met") : "—")
     }
     END {
         print "| Measure | dotpick | bare Qt | dotpick / bare | Target | Verdict |"
@@ -128,6 +139,15 @@ awk '
         growthRow("Lines.Assign of 10,000 lines", "memo_assign_1000", "memo_assign_10000", "ms", 0)
         growthRow("Full stop at the end of 10,000 lines", "memo_stop_1000", "memo_stop_10000", "ms", 0)
         growthRow("Keystroke in a 100,000-character line without spaces", "memo_longline_10000", "memo_longline_100000", "ms", 50)
+        if (("pwdform_startup_ms,layer" in seen) || ("pwdform_key_ms_median,layer" in seen)) {
+            print ""
+            print "| Measure | pwdform | bare Qt | pwdform / bare | Target | Verdict |"
+            print "| --- | ---: | ---: | ---: | --- | --- |"
+            ratioRow("Start-up to first painted frame, median", "pwdform_startup_ms", "ms", 1.10, "pwdform")
+            ratioRow("Peak memory (max RSS at first frame), median", "pwdform_maxrss_mib", "MiB", 1.10, "pwdform")
+            msRow("Keystroke in Edit1 to the new state of the fields, median (bare: the hash check alone)", "pwdform_key_ms_median", 50)
+            msRow("The same, 99th percentile", "pwdform_key_ms_p99", 50)
+        }
         if (noteCount) print ""
         for (i = 1; i <= noteCount; ++i) print "- " substr(notes[i], 7)
 

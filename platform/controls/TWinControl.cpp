@@ -229,8 +229,12 @@ bool TWinControl::handleKeyPress(QWidget* receiver, QKeyEvent* event)
 
 bool TWinControl::beforeEvent(QWidget* receiver, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && !m_replayingKey && receiver == inputWidget())
-        return handleKeyPress(receiver, static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::KeyPress && !m_replayingKey && receiver == inputWidget()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (TForm* f = form(); f && f->dialogKey(this, key))
+            return true;
+        return handleKeyPress(receiver, key);
+    }
     return TControl::beforeEvent(receiver, event);
 }
 

@@ -119,12 +119,19 @@ enum TScrollBarKind {
     sbVertical,
 };
 Q_ENUM_NS(TScrollBarKind)
+enum TAlignment {
+    taLeftJustify,
+    taRightJustify,
+    taCenter,
+};
+Q_ENUM_NS(TAlignment)
 
 } // namespace Platform
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Platform::TFontStyles)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Platform::TBorderIcons)
 
+using Platform::TAlignment;
 using Platform::TBorderIcon;
 using Platform::TBorderIcons;
 using Platform::TColor;
@@ -141,6 +148,7 @@ using enum Platform::TFormBorderStyle;
 using enum Platform::TBorderIcon;
 using enum Platform::TScrollStyle;
 using enum Platform::TScrollBarKind;
+using enum Platform::TAlignment;
 
 // A point in pixels, as the programs' code reads it (Pt.X, Pt.Y).
 struct TPoint {

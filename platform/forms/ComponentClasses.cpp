@@ -1,7 +1,10 @@
 #include "forms/FormReader.h"
 
+#include "controls/TButton.h"
 #include "controls/TComboBox.h"
+#include "controls/TEdit.h"
 #include "controls/TImage.h"
+#include "controls/TLabel.h"
 #include "controls/TListBox.h"
 #include "controls/TMemo.h"
 #include "controls/TPanel.h"
@@ -20,6 +23,9 @@ const QMetaObject* FindComponentClass(const QString& name)
         &TPanel::staticMetaObject,
         &TImage::staticMetaObject,
         &TXPManifest::staticMetaObject,
+        &TLabel::staticMetaObject,
+        &TEdit::staticMetaObject,
+        &TButton::staticMetaObject,
     };
     for (const QMetaObject* metaObject : classes) {
         if (name == QLatin1StringView(metaObject->className()))

@@ -1,9 +1,12 @@
 #include "forms/TForm.h"
 
+#include "controls/TButton.h"
+#include "controls/TMemo.h"
 #include "controls/TWidget.h"
 #include "forms/TApplication.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <utility>
@@ -155,6 +158,33 @@ void TForm::Loaded()
     applyWindowFlags();
     applyBounds();
     updateFocusChain();
+}
+
+bool TForm::dialogKey(TWinControl* focused, QKeyEvent* event)
+{
+    if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))
+        return false;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter && event->key() != Qt::Key_Escape)
+        return false;
+    // A memo takes Enter as a line break.
+    if (enter && qobject_cast<TMemo*>(focused))
+        return false;
+    TButton* target = enter ? qobject_cast<TButton*>(focused) : nullptr;
+    if (!target) {
+        for (TWinControl* control : tabOrderedDescendants()) {
+            auto* button = qobject_cast<TButton*>(control);
+            if (button && (enter ? button->Default() : button->Cancel()) && button->CanFocus()) {
+                target = button;
+                break;
+            }
+        }
+    }
+    if (!target)
+        return false;
+    target->press();
+    event->accept();
+    return true;
 }
 
 void TForm::DoCreate()

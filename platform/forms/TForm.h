@@ -57,6 +57,17 @@ public:
 
     void Close();
 
+    // Set by a button with a ModalResult of its own when it is pressed; it
+    // has no further effect on a form that is not shown modally.
+    int ModalResult() const { return m_modalResult; }
+    void SetModalResult(int value) { m_modalResult = value; }
+
+    // Offered Enter and Esc before the focused control `focused` sees them:
+    // Enter presses the focused button, or else the enabled Default button;
+    // Esc presses the enabled Cancel button. Returns true when a button took
+    // the key.
+    bool dialogKey(TWinControl* focused, QKeyEvent* event);
+
     void Loaded() override;
     // Runs the creation handler, once the form has been read.
     void DoCreate();
@@ -84,6 +95,7 @@ private:
     // The client size a description stores, applied once it is read.
     int m_loadedClientWidth = -1;
     int m_loadedClientHeight = -1;
+    int m_modalResult = 0;
     bool m_shownOnce = false;
     bool m_deferVisibility = false;
     TNotifyEvent m_onCreate;

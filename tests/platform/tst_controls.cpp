@@ -1,6 +1,8 @@
 #include "TestForms.h"
 #include "controls/TComboBox.h"
+#include "controls/TEdit.h"
 #include "controls/TGraphicControl.h"
+#include "controls/TLabel.h"
 #include "controls/TScrollBar.h"
 #include "forms/FormReader.h"
 #include "forms/TApplication.h"
@@ -8,7 +10,10 @@
 
 #include <QtTest>
 
+#include <QAccessible>
+#include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -70,6 +75,13 @@ private slots:
     void graphicControlsPaintBelowWindowedSiblingsInPlacingOrder();
     void scrollBarRangeIsCheckedOnceLoaded_data();
     void scrollBarRangeIsCheckedOnceLoaded();
+    void labelSizesItselfToItsText();
+    void labelPaintsTransparentAndGreyed();
+    void labelNamesItsFocusControl();
+    void editChangeFollowsEveryCause_data();
+    void editChangeFollowsEveryCause();
+    void maskedTextCannotBeCopied();
+    void editHeightFollowsTheFontUnlessAutoSizeIsOff();
 };
 
 void tst_Controls::destroyingOwnerParentOrChildLeavesNothingDangling_data()
@@ -645,6 +657,224 @@ void tst_Controls::scrollBarRangeIsCheckedOnceLoaded()
     QCOMPARE(form.changes, 0);
     form.Bar->SetPosition(form.Bar->Min() + 1);
     QCOMPARE(form.changes, 1);
+}
+
+void tst_Controls::labelSizesItselfToItsText()
+{
+    TForm form(nullptr);
+    auto* label = place<TLabel>(&form, &form);
+    label->SetBounds(10, 10, 300, 40);
+    label->SetCaption(u"&Пароль:"_s);
+    const QFontMetrics metrics(label->widget()->font());
+    // Fractional advances round up, so that the last glyph is never cut.
+    const int advance = metrics.horizontalAdvance(u"Пароль:"_s);
+    QVERIFY(label->Width() >= advance && label->Width() <= advance + 1);
+    QCOMPARE(label->Height(), metrics.height());
+    QCOMPARE(label->widget()->geometry(), QRect(10, 10, label->Width(), label->Height()));
+
+    form.Font()->SetHeight(-16);
+    QCOMPARE(label->Height(), QFontMetrics(label->widget()->font()).height());
+
+    // Word-wrapped, it keeps its width and takes the lines' height.
+    label->SetWordWrap(true);
+    label->SetWidth(60);
+    label->SetCaption(u"один два три четыре пять"_s);
+    QCOMPARE(label->Width(), 60);
+    QVERIFY(label->Height() >= 3 * QFontMetrics(label->widget()->font()).height());
+
+    // Right-justified, it grows to the left.
+    label->SetWordWrap(false);
+    label->SetAlignment(taRightJustify);
+    label->SetCaption(u"a"_s);
+    const int right = label->Left() + label->Width();
+    label->SetCaption(u"a much longer caption"_s);
+    QCOMPARE(label->Left() + label->Width(), right);
+
+    label->SetAutoSize(false);
+    label->SetBounds(0, 0, 329, 49);
+    label->SetCaption(u"x"_s);
+    QCOMPARE(label->widget()->size(), QSize(329, 49));
+}
+
+void tst_Controls::labelPaintsTransparentAndGreyed()
+{
+    TForm form(nullptr);
+    form.SetClientWidth(100);
+    form.SetClientHeight(100);
+    auto* swatch = new TSwatch(&form, Qt::red);
+    swatch->SetParent(&form);
+    swatch->SetBounds(0, 0, 100, 100);
+    auto* label = place<TLabel>(&form, &form);
+    label->Font()->SetHeight(-40);
+    label->SetCaption(u"W"_s);
+    form.Show();
+
+    const auto colours = [&] {
+        const QImage image = form.widget()->grab(label->widget()->geometry()).toImage();
+        QSet<QRgb> found;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                found.insert(image.pixel(x, y));
+        return found;
+    };
+    const QRgb face = ColorToQColor(clBtnFace).rgb();
+    const QRgb text = ColorToQColor(clWindowText).rgb();
+    const QRgb shadow = ColorToQColor(clBtnShadow).rgb();
+    const QRgb red = QColor(Qt::red).rgb();
+
+    QSet<QRgb> seen = colours();
+    QVERIFY(seen.contains(face) && seen.contains(text));
+    QVERIFY(!seen.contains(red));
+
+    label->SetEnabled(false);
+    seen = colours();
+    QVERIFY(seen.contains(shadow));
+    QVERIFY(!seen.contains(text));
+
+    label->SetTransparent(true);
+    seen = colours();
+    QVERIFY(seen.contains(red) && seen.contains(shadow));
+    QVERIFY(!seen.contains(face));
+}
+
+void tst_Controls::labelNamesItsFocusControl()
+{
+    TForm form(nullptr);
+    auto* memo = place<TMemo>(&form, &form);
+    memo->SetName(u"Memo1"_s);
+    auto* label = place<TLabel>(&form, &form);
+    label->SetCaption(u"&Текст && прочее:"_s);
+    label->SetFocusControl(memo);
+    form.Show();
+
+    QAccessibleInterface* labelInterface = QAccessible::queryAccessibleInterface(label->widget());
+    QVERIFY(labelInterface);
+    QCOMPARE(labelInterface->role(), QAccessible::StaticText);
+    QCOMPARE(labelInterface->text(QAccessible::Name), u"Текст & прочее:"_s);
+    QAccessibleInterface* memoInterface = QAccessible::queryAccessibleInterface(memo->widget());
+    QCOMPARE(memoInterface->text(QAccessible::Name), u"Текст & прочее:"_s);
+
+    label->SetCaption(u"Другое:"_s);
+    QCOMPARE(memoInterface->text(QAccessible::Name), u"Другое:"_s);
+    label->SetFocusControl(nullptr);
+    QCOMPARE(memoInterface->text(QAccessible::Name), u"Memo1"_s);
+}
+
+namespace {
+
+// Records the text an edit holds each time its OnChange runs.
+class ChangeLog : public QObject {
+public:
+    explicit ChangeLog(TEdit* edit)
+        : m_edit(edit)
+    {
+        edit->SetOnChange(TNotifyEvent(this, &ChangeLog::EditChange));
+    }
+    void EditChange(TObject* /*Sender*/) { texts.append(m_edit->Text()); }
+
+    QStringList texts;
+
+private:
+    TEdit* m_edit;
+};
+
+} // namespace
+
+void tst_Controls::editChangeFollowsEveryCause_data()
+{
+    QTest::addColumn<bool>("masked");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QStringList>("seen");
+
+    QTest::newRow("typing") << true << u"typing"_s << QStringList{u"abcx"_s};
+    QTest::newRow("Backspace") << true << u"Backspace"_s << QStringList{u"ab"_s};
+    QTest::newRow("Delete") << true << u"Delete"_s << QStringList{u"bc"_s};
+    QTest::newRow("paste") << true << u"paste"_s << QStringList{u"abcпп"_s};
+    QTest::newRow("cut") << false << u"cut"_s << QStringList{QString()};
+    QTest::newRow("undo") << false << u"undo"_s << QStringList{u"abcx"_s, u"abc"_s};
+    // A masked edit keeps no history: undo empties it.
+    QTest::newRow("undo, masked") << true << u"undo"_s << QStringList{u"abcx"_s, QString()};
+    QTest::newRow("code") << true << u"code"_s << QStringList{u"new"_s};
+}
+
+void tst_Controls::editChangeFollowsEveryCause()
+{
+    QFETCH(bool, masked);
+    QFETCH(QString, cause);
+    QFETCH(QStringList, seen);
+    TForm form(nullptr);
+    auto* edit = place<TEdit>(&form, &form);
+    if (masked)
+        edit->SetPasswordChar(u'@');
+    edit->SetText(u"abc"_s);
+    ChangeLog log(edit);
+    form.Show();
+    edit->SetFocus();
+    QWidget* w = edit->widget();
+    QTest::keyClick(w, Qt::Key_End);
+
+    if (cause == u"typing") {
+        QTest::keyClick(w, 'x');
+    } else if (cause == u"Backspace") {
+        QTest::keyClick(w, Qt::Key_Backspace);
+    } else if (cause == u"Delete") {
+        QTest::keyClick(w, Qt::Key_Home);
+        QTest::keyClick(w, Qt::Key_Delete);
+    } else if (cause == u"paste") {
+        QApplication::clipboard()->setText(u"пп"_s);
+        QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+    } else if (cause == u"cut") {
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w, Qt::Key_X, Qt::ControlModifier);
+    } else if (cause == u"undo") {
+        QTest::keyClick(w, 'x');
+        QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+    } else {
+        edit->SetText(u"new"_s);
+    }
+    QCOMPARE(log.texts, seen);
+}
+
+void tst_Controls::maskedTextCannotBeCopied()
+{
+    TForm form(nullptr);
+    auto* edit = place<TEdit>(&form, &form);
+    edit->SetPasswordChar(u'@');
+    form.Show();
+    edit->SetFocus();
+    QTest::keyClicks(edit->widget(), u"secret"_s);
+    auto* line = qobject_cast<QLineEdit*>(edit->widget());
+    QCOMPARE(line->displayText(), u"@@@@@@"_s);
+    QCOMPARE(edit->Text(), u"secret"_s);
+
+    QApplication::clipboard()->setText(u"before"_s);
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(line, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), u"before"_s);
+    // Cut removes the masked text without copying it.
+    QTest::keyClick(line, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), u"before"_s);
+    QCOMPARE(edit->Text(), QString());
+    edit->SetText(u"secret"_s);
+
+    edit->SetPasswordChar(QChar());
+    QCOMPARE(line->displayText(), u"secret"_s);
+}
+
+void tst_Controls::editHeightFollowsTheFontUnlessAutoSizeIsOff()
+{
+    TForm form(nullptr);
+    auto* edit = place<TEdit>(&form, &form);
+    const int frame = edit->Height() - QFontMetrics(edit->widget()->font()).height();
+    form.Font()->SetHeight(-24);
+    QCOMPARE(edit->Height(), QFontMetrics(edit->widget()->font()).height() + frame);
+    QVERIFY(edit->Height() > 24);
+
+    edit->SetAutoSize(false);
+    edit->SetHeight(21);
+    form.Font()->SetHeight(-30);
+    QCOMPARE(edit->Height(), 21);
+    QCOMPARE(edit->widget()->height(), 21);
 }
 
 QTEST_MAIN(tst_Controls)
