@@ -43,8 +43,14 @@ public:
     using Exception::Exception;
 };
 
-// A list index outside the list.
+// An index outside a string list.
 class EStringListError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// An index outside a component's components or a control's controls.
+class EListError : public Exception {
 public:
     using Exception::Exception;
 };

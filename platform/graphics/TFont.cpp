@@ -1,12 +1,34 @@
 #include "graphics/TFont.h"
 
+#include <QFontMetrics>
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
 constexpr int PixelsPerInch = 96;
+
+// Qt sizes a font by its character height; a cell also holds the internal
+// leading above the characters. This is the largest character height whose
+// cell fits in `cell` pixels.
+int pixelSizeForCell(QFont font, int cell)
+{
+    const auto cellOf = [&font](int pixelSize) {
+        font.setPixelSize(pixelSize);
+        return QFontMetrics(font).height();
+    };
+    const int first = cellOf(cell);
+    int size = std::max(1, int(std::lround(double(cell) * cell / std::max(1, first))));
+    while (size > 1 && cellOf(size) > cell)
+        --size;
+    while (size < cell && cellOf(size + 1) <= cell)
+        ++size;
+    return size;
 }
+
+} // namespace
 
 TFont::TFont(QObject* parent)
     : TPersistent(parent)
@@ -70,6 +92,8 @@ QFont TFont::ToQFont() const
 {
     QFont font(m_name);
     font.setPixelSize(std::max(1, std::abs(m_height)));
+    if (m_height > 0)
+        font.setPixelSize(pixelSizeForCell(font, m_height));
     font.setBold(m_style.testFlag(fsBold));
     font.setItalic(m_style.testFlag(fsItalic));
     font.setUnderline(m_style.testFlag(fsUnderline));
