@@ -10,13 +10,22 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+using namespace Qt::StringLiterals;
+
 TControl::TControl(TComponent* AOwner, QWidget* widget)
     : TComponent(AOwner)
     , m_widget(widget)
     , m_font(new TFont(this))
 {
-    if (auto* base = dynamic_cast<TWidgetBase*>(widget))
-        base->setControl(this);
+    // A widget that does not pass its events through its control would
+    // leave every handler of the control silently unheard.
+    auto* base = dynamic_cast<TWidgetBase*>(widget);
+    if (!base) {
+        const QString kind = widget ? QString::fromLatin1(widget->metaObject()->className()) : u"no widget"_s;
+        delete widget;
+        throw EInvalidOperation(u"A control needs a widget that routes its events to it, not %1"_s.arg(kind));
+    }
+    base->setControl(this);
     // A click belongs to the control it lands on; Qt would otherwise pass
     // one the widget leaves unused on to the parent control.
     m_widget->setAttribute(Qt::WA_NoMousePropagation);
@@ -60,6 +69,8 @@ void TControl::SetParent(TWinControl* parent)
     inheritFromParent();
     applyBounds();
     applyVisibility();
+    // By now the control is complete, and accessibleName() is its class's.
+    updateAccessibleName();
 }
 
 TForm* TControl::form() const
@@ -169,14 +180,28 @@ void TControl::applyColor()
     m_widget->setPalette(palette);
 }
 
-void TControl::updateAccessibleName()
+QString TControl::accessibleName() const
 {
-    m_widget->setAccessibleName(accessibleName());
+    return m_accessibleLabel.isEmpty() ? m_accessibleDescription : m_accessibleLabel;
 }
 
-void TControl::nameChanged()
+void TControl::setAccessibleLabel(const QString& text)
 {
+    m_accessibleLabel = text;
     updateAccessibleName();
+}
+
+void TControl::setAccessibleDescription(const QString& text)
+{
+    m_accessibleDescription = text;
+    updateAccessibleName();
+}
+
+void TControl::updateAccessibleName()
+{
+    const QString name = accessibleName();
+    if (m_widget->accessibleName() != name)
+        m_widget->setAccessibleName(name);
 }
 
 void TControl::DblClick()

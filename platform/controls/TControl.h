@@ -17,7 +17,8 @@ class TWinControl;
 // A visible component shown by one Qt widget. What every control shares
 // lives here: position and size in its parent's client coordinates,
 // visibility, enabling, font and colour with their inheritance from the
-// parent, and double-click notifications.
+// parent, the name assistive technology announces, and double-click
+// notifications.
 //
 // The parent is the control the widget is drawn inside and clipped by; it
 // is independent of the owner that frees the control. A control without a
@@ -77,6 +78,19 @@ public:
     // up to one.
     TForm* form() const;
 
+    // What assistive technology announces the control as: what a user sees
+    // of it. By default that is the text of the label that names it (see
+    // setAccessibleLabel), else the description its class gives of what it
+    // is (a list, a text editor); a control that shows a caption of its own
+    // returns that caption. The component name is never announced.
+    virtual QString accessibleName() const;
+    // Names this control by the text of the label that names it: a TLabel
+    // whose FocusControl this control is calls it with its caption as shown
+    // (without the accelerator mark), and with an empty text when it stops
+    // naming the control.
+    void setAccessibleLabel(const QString& text);
+    QString accessibleLabel() const { return m_accessibleLabel; }
+
     // Called for every event of the control's widget (or viewport) before and
     // after Qt handles it; returning true from beforeEvent swallows it.
     virtual bool beforeEvent(QWidget* receiver, QEvent* event);
@@ -96,10 +110,11 @@ protected:
     virtual void applyVisibility();
     // The palette role that Color paints.
     virtual QPalette::ColorRole colorRole() const { return QPalette::Window; }
-    // The name assistive technology reads for the control.
-    virtual QString accessibleName() const { return Name(); }
+    // What a user is told the control is when no caption or label names it.
+    void setAccessibleDescription(const QString& text);
+    // Hands assistive technology the current accessibleName(); a class calls
+    // it whenever what that name depends on changes.
     void updateAccessibleName();
-    void nameChanged() override;
 
     // Sets the colour a class starts with, as its constructor wants it.
     void initColor(TColor color, bool parentColor);
@@ -122,6 +137,8 @@ private:
     bool m_inheriting = false;
     bool m_enabled = true;
     bool m_visible = true;
+    QString m_accessibleLabel;
+    QString m_accessibleDescription;
     TNotifyEvent m_onDblClick;
 
     friend class TWinControl;

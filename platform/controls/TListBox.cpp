@@ -6,16 +6,16 @@
 #include <QListWidget>
 
 #include <utility>
+using namespace Qt::StringLiterals;
 
 TListBox::TListBox(TComponent* AOwner)
     : TWinControl(AOwner, new TScrollWidget<QListWidget>)
     , m_items(new TItemStrings(list()->model(), this))
     , m_canvas(new TCanvas(this))
 {
-    initColor(clWindow, false);
-    SetTabStop(true);
+    initInputControl();
+    setAccessibleDescription(u"Список вариантов"_s);
     QListWidget* l = list();
-    l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     l->setSelectionMode(QAbstractItemView::SingleSelection);
     l->setEditTriggers(QAbstractItemView::NoEditTriggers);
     l->setUniformItemSizes(true);

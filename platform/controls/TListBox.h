@@ -32,7 +32,6 @@ public:
 
 protected:
     QPalette::ColorRole colorRole() const override { return QPalette::Base; }
-    bool takesInput() const override { return true; }
 
 private:
     QListWidget* list() const;

@@ -6,14 +6,15 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
+using namespace Qt::StringLiterals;
+
 TMemo::TMemo(TComponent* AOwner)
     : TWinControl(AOwner, new TScrollWidget<QPlainTextEdit>)
     , m_lines(new TMemoStrings(edit(), this))
 {
-    initColor(clWindow, false);
-    SetTabStop(true);
+    initInputControl();
+    setAccessibleDescription(u"Текстовое поле"_s);
     QPlainTextEdit* e = edit();
-    e->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     e->document()->setDocumentMargin(2);
     e->setTabChangesFocus(true);
     SetBounds(0, 0, 185, 89);

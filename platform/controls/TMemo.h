@@ -40,7 +40,6 @@ public:
 
 protected:
     bool wantsTabs() const override { return m_wantTabs; }
-    bool takesInput() const override { return true; }
     QPalette::ColorRole colorRole() const override { return QPalette::Base; }
 
 private:

@@ -4,11 +4,22 @@
 
 #include <QList>
 
+class QInputMethodEvent;
 class QKeyEvent;
 
 // A control that can hold other controls, take the keyboard focus and
 // receive typed characters. Its children sit in its client widget and are
 // clipped by it; the ones that can be focused form its tab order.
+//
+// Every character typed into the control, by a key or through an input
+// method, is offered to OnKeyPress before the control takes it, and the
+// control takes exactly what the handler leaves. Keys held with Alt, and
+// keys held with Ctrl that would type a printable character, are commands
+// and type nothing (Ctrl+Alt excepted, which some keyboards type characters
+// with); Ctrl with a letter types the control character the control takes
+// as its command. Tab and Shift+Tab move the focus on in the form's tab
+// order, as Ctrl+Tab and Ctrl+Shift+Tab do even out of a control that takes
+// Tab as a character.
 //
 // Destroying a TWinControl destroys its child controls first, whoever owns
 // them, so that no child widget outlives the control it was drawn in.
@@ -31,6 +42,11 @@ public:
     bool CanFocus() const;
     bool Focused() const;
     void SetFocus();
+    // Gives the focus to the control after `current` (before it, going
+    // back) among this control's descendants in tab order, coming round at
+    // the end; with `checkTabStop`, controls whose TabStop is off are passed
+    // over. Disabled and hidden controls always are.
+    void SelectNext(TWinControl* current, bool goForward, bool checkTabStop);
 
     TKeyPressEvent OnKeyPress() const { return m_onKeyPress; }
     void SetOnKeyPress(const TKeyPressEvent& value) { m_onKeyPress = value; }
@@ -38,8 +54,9 @@ public:
     // The widget that child controls are placed in; their Left and Top are
     // relative to it.
     virtual QWidget* clientWidget() const { return widget(); }
-    // The widget that receives the control's typed characters: its own
-    // widget, or the inner field of a composite one.
+    // The widget that the control's typed keys arrive at. A composite
+    // control returns its editable part, whose keys then take the same path
+    // as a simple control's.
     virtual QWidget* inputWidget() const { return widget(); }
 
     void Loaded() override;
@@ -65,7 +82,12 @@ protected:
     virtual bool wantsTabs() const { return false; }
     // Whether the control takes keyboard input of its own, and so the focus
     // when clicked.
-    virtual bool takesInput() const { return false; }
+    virtual bool takesInput() const { return m_takesInput; }
+
+    // The set-up of a control that a user types or chooses in: the window
+    // colour, a place in the tab order, a sunken frame where the widget is
+    // a frame, and the focus when clicked.
+    void initInputControl();
 
     void tabOrderChanged();
 
@@ -74,12 +96,17 @@ private:
     void removeControl(TControl* control);
     void propagateToChildren();
     void moveInTabList(int index);
+    void settleTabOrder();
     bool handleKeyPress(QWidget* receiver, QKeyEvent* event);
+    bool handleInputMethod(QWidget* receiver, QInputMethodEvent* event);
+    bool offerCharacters(const QString& typed, QString& result);
+    bool replay(QWidget* receiver, QEvent* event);
 
     QList<TControl*> m_controls;
     QList<TWinControl*> m_tabList;
     int m_pendingTabOrder = -1;
     bool m_tabStop = false;
+    bool m_takesInput = false;
     bool m_replayingKey = false;
     TKeyPressEvent m_onKeyPress;
 

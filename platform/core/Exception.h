@@ -43,7 +43,7 @@ public:
     using Exception::Exception;
 };
 
-// A list index outside the list.
+// An index outside a string list.
 class EStringListError : public Exception {
 public:
     using Exception::Exception;
@@ -57,6 +57,12 @@ public:
 
 // Picture data that cannot be turned into a picture.
 class EInvalidGraphic : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// An index outside a component's components or a control's controls.
+class EListError : public Exception {
 public:
     using Exception::Exception;
 };

@@ -30,7 +30,7 @@ TComponent* TComponent::Components(int index) const
 {
     const QList<TComponent*> list = components();
     if (index < 0 || index >= list.size())
-        throw EStringListError(u"List index out of bounds (%1)"_s.arg(index));
+        throw EListError(u"Component index out of bounds (%1)"_s.arg(index));
     return list.at(index);
 }
 

@@ -5,6 +5,8 @@
 #include "controls/TWidget.h"
 #include "forms/TApplication.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QWidget>
@@ -13,9 +15,26 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A form's window. Qt tells assistive technology that a plain widget is a
+// filler; a form's window is a frame.
+class TFormWindow : public TWidget<QWidget> {
+public:
+    static QAccessibleInterface* accessible(const QString& className, QObject* object)
+    {
+        auto* window = className == u"QWidget"_s ? dynamic_cast<TFormWindow*>(object) : nullptr;
+        return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+    }
+};
+
+} // namespace
+
 TForm::TForm(TComponent* AOwner)
-    : TWinControl(AOwner, new TWidget<QWidget>)
+    : TWinControl(AOwner, new TFormWindow)
 {
+    [[maybe_unused]] static const bool accessibleAsFrame
+        = (QAccessible::installFactory(&TFormWindow::accessible), true);
     initColor(clBtnFace, false);
     // A form stays hidden until it is shown.
     SetVisible(false);

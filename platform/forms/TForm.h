@@ -74,13 +74,15 @@ public:
     // Hands Qt the tab order of every control on the form.
     void updateFocusChain();
 
+    // Assistive technology sees the form as a frame named by its caption.
+    QString accessibleName() const override { return m_caption; }
+
     bool beforeEvent(QWidget* receiver, QEvent* event) override;
     void afterEvent(QWidget* receiver, QEvent* event) override;
 
 protected:
     void applyBounds() override;
     void applyVisibility() override;
-    QString accessibleName() const override { return m_caption; }
 
 private:
     void applyWindowFlags();

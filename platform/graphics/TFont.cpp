@@ -3,7 +3,9 @@
 #include <QFontDatabase>
 #include <QHash>
 
+#include <QFontMetrics>
 #include <algorithm>
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -83,6 +85,24 @@ const QStringList& familiesFor(const QString& name, FaceKind kind, QLatin1String
     return *cache.insert(name, families);
 }
 
+// Qt sizes a font by its character height; a cell also holds the internal
+// leading above the characters. This is the largest character height whose
+// cell fits in `cell` pixels.
+int pixelSizeForCell(QFont font, int cell)
+{
+    const auto cellOf = [&font](int pixelSize) {
+        font.setPixelSize(pixelSize);
+        return QFontMetrics(font).height();
+    };
+    const int first = cellOf(cell);
+    int size = std::max(1, int(std::lround(double(cell) * cell / std::max(1, first))));
+    while (size > 1 && cellOf(size) > cell)
+        --size;
+    while (size < cell && cellOf(size + 1) <= cell)
+        ++size;
+    return size;
+}
+
 } // namespace
 
 TFont::TFont(QObject* parent)
@@ -160,6 +180,8 @@ QFont TFont::ToQFont() const
             : kind == FaceKind::Serif        ? QFont::Serif
                                              : QFont::SansSerif);
     font.setPixelSize(std::max(1, std::abs(m_height)));
+    if (m_height > 0)
+        font.setPixelSize(pixelSizeForCell(font, m_height));
     font.setBold(m_style.testFlag(fsBold));
     font.setItalic(m_style.testFlag(fsItalic));
     font.setUnderline(m_style.testFlag(fsUnderline));

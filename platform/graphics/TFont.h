@@ -8,7 +8,8 @@
 
 // A control's or a canvas's font. Heights are in pixels at 96 pixels per
 // inch: a negative height is the character height (-11 is 8 points), a
-// positive one the cell height.
+// positive one the cell height, which adds the internal leading above the
+// characters (a cell of 13 holds characters of about 11).
 //
 // A face this machine lacks falls back to an installed one of the same kind
 // (monospaced, serif or sans), with the same metrics where such a face is

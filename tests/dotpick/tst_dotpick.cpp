@@ -59,6 +59,12 @@ private slots:
     void nameAppendedToTheLastEmptyLine();
     void listKeys_data();
     void listKeys();
+    void tabLeavesTheList_data();
+    void tabLeavesTheList();
+    void keyChordsInTheEditor_data();
+    void keyChordsInTheEditor();
+    void inputMethodCharacters_data();
+    void inputMethodCharacters();
     void accessibility();
 
 private:
@@ -541,11 +547,137 @@ void tst_Dotpick::listKeys()
     QVERIFY(Form1->widget()->isVisible());
 }
 
+void tst_Dotpick::tabLeavesTheList_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::NoModifier);
+    QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier);
+    QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+// The editor is the only other control, so every Tab key leads back to it;
+// the list stays where it is, and no tab goes into the text.
+void tst_Dotpick::tabLeavesTheList()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+
+    placeCaret(2, -1);
+    typeFullStop();
+    typeKey(Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), list());
+    const QString text = editor()->toPlainText();
+
+    typeKey(key, Qt::KeyboardModifiers(modifiers));
+
+    QCOMPARE(QApplication::focusWidget(), editor());
+    QVERIFY(list()->isVisible());
+    QCOMPARE(Form1->WordList->ItemIndex(), 1);
+    QCOMPARE(editor()->toPlainText(), text);
+    QCOMPARE(Form1->Editor->CaretPos(), (TPoint{int(OriginalLines.at(2).size()) + 1, 2}));
+}
+
+void tst_Dotpick::keyChordsInTheEditor_data()
+{
+    QTest::addColumn<bool>("listFirst");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("listShown");
+    QTest::addColumn<bool>("focusOnList");
+    QTest::addColumn<QString>("added");
+
+    // A command key types nothing: the handler does not hear of it and the
+    // editor inserts nothing.
+    QTest::newRow("Ctrl+full stop") << false << int('.') << int(Qt::ControlModifier) << false << false << QString();
+    QTest::newRow("Alt+full stop") << false << int('.') << int(Qt::AltModifier) << false << false << QString();
+    QTest::newRow("keypad full stop") << false << int('.') << int(Qt::KeypadModifier) << true << true << u"."_s;
+    // The editor takes tabs, Shift+Tab's too; Ctrl+Tab moves on to the list.
+    QTest::newRow("Shift+Tab") << true << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << false << false << u".\t"_s;
+    QTest::newRow("Ctrl+Tab") << true << int(Qt::Key_Tab) << int(Qt::ControlModifier) << true << true << u"."_s;
+}
+
+void tst_Dotpick::keyChordsInTheEditor()
+{
+    QFETCH(bool, listFirst);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, listShown);
+    QFETCH(bool, focusOnList);
+    QFETCH(QString, added);
+
+    placeCaret(2, -1);
+    if (listFirst) {
+        typeFullStop();
+        clickEditorLineEnd(2);
+        QVERIFY(list()->isVisible());
+    }
+    QCOMPARE(QApplication::focusWidget(), editor());
+
+    typeKey(key, Qt::KeyboardModifiers(modifiers));
+
+    QStringList expected = OriginalLines;
+    expected[2] += added;
+    QCOMPARE(lines(), expected);
+    QCOMPARE(Form1->WordList->Visible(), listShown);
+    QCOMPARE(QApplication::focusWidget(), focusOnList ? static_cast<QWidget*>(list()) : editor());
+}
+
+void tst_Dotpick::inputMethodCharacters_data()
+{
+    QTest::addColumn<bool>("listFirst");
+    QTest::addColumn<QString>("commit");
+    QTest::addColumn<bool>("listShown");
+    QTest::addColumn<QString>("added");
+
+    QTest::newRow("a composed letter hides the list") << true << u"é"_s << false << u".é"_s;
+    QTest::newRow("a full stop opens it") << false << u"."_s << true << u"."_s;
+    QTest::newRow("a letter after the full stop hides it again") << false << u".ё"_s << false << u".ё"_s;
+}
+
+// What an input method commits reaches the handler as typed characters.
+void tst_Dotpick::inputMethodCharacters()
+{
+    QFETCH(bool, listFirst);
+    QFETCH(QString, commit);
+    QFETCH(bool, listShown);
+    QFETCH(QString, added);
+
+    placeCaret(2, -1);
+    if (listFirst) {
+        typeFullStop();
+        clickEditorLineEnd(2);
+        QVERIFY(list()->isVisible());
+    }
+
+    QInputMethodEvent composing(commit.left(1), {});
+    QApplication::sendEvent(editor(), &composing);
+    QInputMethodEvent committed;
+    committed.setCommitString(commit);
+    QApplication::sendEvent(editor(), &committed);
+
+    QStringList expected = OriginalLines;
+    expected[2] += added;
+    QCOMPARE(lines(), expected);
+    QCOMPARE(Form1->WordList->Visible(), listShown);
+}
+
 void tst_Dotpick::accessibility()
 {
+    // The window is a frame named by its caption; the controls are named by
+    // what they are, not by their component names.
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(Form1->widget());
+    QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), u"Завершение кода"_s);
+
     QAccessibleInterface* memo = QAccessible::queryAccessibleInterface(editor());
     QVERIFY(memo);
     QCOMPARE(memo->role(), QAccessible::EditableText);
+    QCOMPARE(memo->text(QAccessible::Name), u"Текстовое поле"_s);
+    QCOMPARE(memo->parent()->object(), Form1->widget());
     QVERIFY(!memo->state().disabled);
     QCOMPARE(memo->rect(), QRect(editor()->mapToGlobal(QPoint(0, 0)), QSize(449, 185)));
     QAccessibleTextInterface* text = memo->textInterface();
@@ -562,6 +694,7 @@ void tst_Dotpick::accessibility()
     QAccessibleInterface* words = QAccessible::queryAccessibleInterface(list());
     QVERIFY(words);
     QCOMPARE(words->role(), QAccessible::List);
+    QCOMPARE(words->text(QAccessible::Name), u"Список вариантов"_s);
     QVERIFY(!words->state().invisible);
     QCOMPARE(words->childCount(), 3);
     const QStringList names = {u"Caption"_s, u"Top"_s, u"Left"_s};

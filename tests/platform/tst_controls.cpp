@@ -4,6 +4,7 @@
 #include "controls/TGraphicControl.h"
 #include "controls/TLabel.h"
 #include "controls/TScrollBar.h"
+#include "controls/TWidget.h"
 #include "forms/FormReader.h"
 #include "forms/TApplication.h"
 #include "graphics/Colors.h"
@@ -21,6 +22,22 @@
 #include <QTextLayout>
 
 using namespace Qt::StringLiterals;
+
+// Four memos whose tab order a description gives.
+class TFourMemos : public TForm {
+    Q_OBJECT
+    Q_PROPERTY(TMemo* A MEMBER A)
+    Q_PROPERTY(TMemo* B MEMBER B)
+    Q_PROPERTY(TMemo* C MEMBER C)
+    Q_PROPERTY(TMemo* D MEMBER D)
+public:
+    using TForm::TForm;
+
+    TMemo* A = nullptr;
+    TMemo* B = nullptr;
+    TMemo* C = nullptr;
+    TMemo* D = nullptr;
+};
 
 namespace {
 
@@ -44,6 +61,42 @@ public:
     Q_INVOKABLE void BarChange(TObject* /*Sender*/) { ++changes; }
 };
 
+// A control whose widget a subclass forgot to make a routed one.
+class TUnrouted : public TWinControl {
+public:
+    explicit TUnrouted(TComponent* owner)
+        : TWinControl(owner, new QWidget)
+    {
+    }
+};
+
+// A control made of a frame with an editable field inside, which its keys
+// go to.
+class TFieldBox : public TWinControl {
+public:
+    explicit TFieldBox(TComponent* owner)
+        : TWinControl(owner, new TWidget<QWidget>)
+        , m_field(new TWidget<QLineEdit>(widget()))
+    {
+        m_field->setControl(this);
+        widget()->setFocusProxy(m_field);
+        SetTabStop(true);
+    }
+    ~TFieldBox() override { m_field->setControl(nullptr); }
+
+    QWidget* inputWidget() const override { return m_field; }
+    QLineEdit* field() const { return m_field; }
+
+private:
+    TWidget<QLineEdit>* m_field;
+};
+
+QString accessibleName(QWidget* widget)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible ? accessible->text(QAccessible::Name) : u"(not accessible)"_s;
+}
+
 } // namespace
 
 // Controls used the way programs use them: owned by one component, drawn
@@ -56,6 +109,19 @@ private slots:
     void keyPressSeesTypedCharactersOnly_data();
     void keyPressSeesTypedCharactersOnly();
     void keyPressHandlerChangesOrDropsTheCharacter();
+    void inputMethodCharactersAreOfferedOneByOne_data();
+    void inputMethodCharactersAreOfferedOneByOne();
+    void compositeControlTypesIntoItsField();
+    void tabKeysMoveTheFocusInTabOrder_data();
+    void tabKeysMoveTheFocusInTabOrder();
+    void storedTabOrderIsOneOrder_data();
+    void storedTabOrderIsOneOrder();
+    void accessibleNameIsWhatAUserSees();
+    void controlWithAnUnroutedWidgetIsRefused();
+    void indexErrorsNameTheirList_data();
+    void indexErrorsNameTheirList();
+    void fontHeightIsCharacterOrCellHeight_data();
+    void fontHeightIsCharacterOrCellHeight();
     void keyPressHandlerMayDestroyItsControl();
     void doubleClickStaysWithTheControlItLandsOn();
     void clickOnTheFormLeavesTheFocusAlone();
@@ -132,30 +198,53 @@ void tst_Controls::destroyingOwnerParentOrChildLeavesNothingDangling()
 void tst_Controls::keyPressSeesTypedCharactersOnly_data()
 {
     QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("wantTabs");
     QTest::addColumn<QString>("seen");
+    QTest::addColumn<QString>("inserted");
 
-    QTest::newRow("letter") << int(Qt::Key_Q) << u"q"_s << false << u"q"_s;
-    QTest::newRow("Cyrillic letter") << int(Qt::Key_unknown) << u"ж"_s << false << u"ж"_s;
-    QTest::newRow("digit") << int(Qt::Key_5) << u"5"_s << false << u"5"_s;
-    QTest::newRow("space") << int(Qt::Key_Space) << u" "_s << false << u" "_s;
-    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << QString() << false << u"\b"_s;
-    QTest::newRow("Enter") << int(Qt::Key_Return) << QString() << false << u"\r"_s;
-    QTest::newRow("Esc") << int(Qt::Key_Escape) << QString() << false << u"\x1b"_s;
-    QTest::newRow("Tab taken as a character") << int(Qt::Key_Tab) << QString() << true << u"\t"_s;
-    QTest::newRow("Tab moving the focus") << int(Qt::Key_Tab) << QString() << false << QString();
-    QTest::newRow("arrow") << int(Qt::Key_Left) << QString() << false << QString();
-    QTest::newRow("Delete") << int(Qt::Key_Delete) << QString() << false << QString();
-    QTest::newRow("function key") << int(Qt::Key_F2) << QString() << false << QString();
+    const int none = Qt::NoModifier;
+    const int ctrl = Qt::ControlModifier;
+    const int alt = Qt::AltModifier;
+    const int shift = Qt::ShiftModifier;
+    QTest::newRow("letter") << int(Qt::Key_Q) << none << u"q"_s << false << u"q"_s << u"q"_s;
+    QTest::newRow("capital letter") << int(Qt::Key_Q) << shift << u"Q"_s << false << u"Q"_s << u"Q"_s;
+    QTest::newRow("Cyrillic letter") << int(Qt::Key_unknown) << none << u"ж"_s << false << u"ж"_s << u"ж"_s;
+    QTest::newRow("digit") << int(Qt::Key_5) << none << u"5"_s << false << u"5"_s << u"5"_s;
+    QTest::newRow("keypad digit") << int(Qt::Key_5) << int(Qt::KeypadModifier) << u"5"_s << false << u"5"_s << u"5"_s;
+    QTest::newRow("space") << int(Qt::Key_Space) << none << u" "_s << false << u" "_s << u" "_s;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << none << QString() << false << u"\b"_s << QString();
+    QTest::newRow("Enter") << int(Qt::Key_Return) << none << QString() << false << u"\r"_s << u"\n"_s;
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << none << QString() << false << u"\x1b"_s << QString();
+    QTest::newRow("Tab taken as a character") << int(Qt::Key_Tab) << none << u"\t"_s << true << u"\t"_s << u"\t"_s;
+    QTest::newRow("Shift+Tab taken as a character")
+        << int(Qt::Key_Backtab) << shift << QString() << true << u"\t"_s << u"\t"_s;
+    QTest::newRow("Tab moving the focus") << int(Qt::Key_Tab) << none << u"\t"_s << false << QString() << QString();
+    QTest::newRow("Shift+Tab moving the focus")
+        << int(Qt::Key_Backtab) << shift << QString() << false << QString() << QString();
+    QTest::newRow("Ctrl+Tab moving the focus where Tab is a character")
+        << int(Qt::Key_Tab) << ctrl << u"\t"_s << true << QString() << QString();
+    QTest::newRow("Ctrl+full stop") << int(Qt::Key_Period) << ctrl << u"."_s << false << QString() << QString();
+    QTest::newRow("Alt+full stop") << int(Qt::Key_Period) << alt << u"."_s << false << QString() << QString();
+    QTest::newRow("Ctrl+keypad full stop")
+        << int(Qt::Key_Period) << (ctrl | int(Qt::KeypadModifier)) << u"."_s << false << QString() << QString();
+    QTest::newRow("Ctrl+letter") << int(Qt::Key_Q) << ctrl << u"\x11"_s << false << u"\x11"_s << QString();
+    QTest::newRow("Ctrl+Alt, as AltGr types") << int(Qt::Key_Q) << (ctrl | alt) << u"@"_s << false << u"@"_s << u"@"_s;
+    QTest::newRow("arrow") << int(Qt::Key_Left) << none << QString() << false << QString() << QString();
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << none << QString() << false << QString() << QString();
+    QTest::newRow("function key") << int(Qt::Key_F2) << none << QString() << false << QString() << QString();
 }
 
+// What the handler sees is what the memo inserts.
 void tst_Controls::keyPressSeesTypedCharactersOnly()
 {
     QFETCH(int, key);
+    QFETCH(int, modifiers);
     QFETCH(QString, text);
     QFETCH(bool, wantTabs);
     QFETCH(QString, seen);
+    QFETCH(QString, inserted);
 
     TTestForm form(nullptr);
     auto* memo = place<TMemo>(&form, &form);
@@ -164,9 +253,10 @@ void tst_Controls::keyPressSeesTypedCharactersOnly()
     form.Show();
     QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
 
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
     QApplication::sendEvent(memo->widget(), &press);
     QCOMPARE(form.typed, seen);
+    QCOMPARE(memo->Text(), inserted);
 }
 
 void tst_Controls::keyPressHandlerChangesOrDropsTheCharacter()
@@ -181,6 +271,258 @@ void tst_Controls::keyPressHandlerChangesOrDropsTheCharacter()
     QTest::keyClicks(memo->widget(), u"xyx"_s);
     QCOMPARE(form.typed, u"cabxyx"_s);
     QCOMPARE(memo->Text(), u"cbby"_s);
+}
+
+void tst_Controls::inputMethodCharactersAreOfferedOneByOne_data()
+{
+    QTest::addColumn<QString>("commit");
+    QTest::addColumn<QString>("seen");
+    QTest::addColumn<QString>("inserted");
+
+    QTest::newRow("accented letter from a dead key") << u"é"_s << u"é"_s << u"é"_s;
+    QTest::newRow("several characters, changed and dropped") << u"ёaxz"_s << u"ёaxz"_s << u"ёbz"_s;
+    QTest::newRow("only a character the handler drops") << u"x"_s << u"x"_s << QString();
+    QTest::newRow("composition still open") << QString() << QString() << QString();
+}
+
+void tst_Controls::inputMethodCharactersAreOfferedOneByOne()
+{
+    QFETCH(QString, commit);
+    QFETCH(QString, seen);
+    QFETCH(QString, inserted);
+
+    TTestForm form(nullptr);
+    auto* memo = place<TMemo>(&form, &form);
+    memo->SetOnKeyPress(TKeyPressEvent(&form, &TTestForm::MemoKeyPress));
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+
+    // The characters arrive as an input method hands them over: after a
+    // composition that showed "e" pending.
+    QInputMethodEvent composing(u"e"_s, {});
+    QApplication::sendEvent(memo->widget(), &composing);
+    QInputMethodEvent committed;
+    committed.setCommitString(commit);
+    QApplication::sendEvent(memo->widget(), &committed);
+    QCOMPARE(form.typed, seen);
+    QCOMPARE(memo->Text(), inserted);
+}
+
+void tst_Controls::compositeControlTypesIntoItsField()
+{
+    TTestForm form(nullptr);
+    auto* box = place<TFieldBox>(&form, &form);
+    box->SetBounds(0, 0, 100, 24);
+    box->SetOnKeyPress(TKeyPressEvent(&form, &TTestForm::MemoKeyPress));
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+    QCOMPARE(QApplication::focusWidget(), box->field());
+
+    QTest::keyClicks(box->field(), u"cax."_s);
+    QTest::keyClick(box->field(), Qt::Key_Period, Qt::ControlModifier);
+    QCOMPARE(form.typed, u"cax."_s);
+    QCOMPARE(box->field()->text(), u"cb."_s);
+}
+
+void tst_Controls::tabKeysMoveTheFocusInTabOrder_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+
+    // The form holds a memo that takes tabs, a list inside that memo, a
+    // disabled memo and a plain memo, in this tab order.
+    QTest::newRow("Tab out of the list") << int(Qt::Key_Tab) << int(Qt::NoModifier) << 1 << 3;
+    QTest::newRow("Shift+Tab out of the list") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << 1 << 0;
+    QTest::newRow("Ctrl+Tab out of the list") << int(Qt::Key_Tab) << int(Qt::ControlModifier) << 1 << 3;
+    QTest::newRow("Ctrl+Shift+Tab out of the list")
+        << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier) << 1 << 0;
+    QTest::newRow("Tab round from the last") << int(Qt::Key_Tab) << int(Qt::NoModifier) << 3 << 0;
+    QTest::newRow("Ctrl+Shift+Tab round from the first")
+        << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier) << 0 << 3;
+    QTest::newRow("Ctrl+Tab out of the memo that takes tabs") << int(Qt::Key_Tab) << int(Qt::ControlModifier) << 0 << 1;
+    QTest::newRow("Tab typed in the memo that takes tabs") << int(Qt::Key_Tab) << int(Qt::NoModifier) << 0 << 0;
+    QTest::newRow("Shift+Tab typed in the memo that takes tabs")
+        << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << 0 << 0;
+}
+
+void tst_Controls::tabKeysMoveTheFocusInTabOrder()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, from);
+    QFETCH(int, to);
+
+    TForm form(nullptr);
+    auto* tabs = place<TMemo>(&form, &form);
+    tabs->SetBounds(0, 0, 200, 100);
+    tabs->SetWantTabs(true);
+    auto* list = place<TListBox>(&form, tabs);
+    list->SetBounds(10, 10, 80, 60);
+    list->Items()->Assign({u"one"_s, u"two"_s});
+    auto* disabled = place<TMemo>(&form, &form);
+    disabled->SetBounds(0, 110, 100, 40);
+    disabled->SetEnabled(false);
+    auto* plain = place<TMemo>(&form, &form);
+    plain->SetBounds(0, 160, 100, 40);
+    const QList<TWinControl*> controls = {tabs, list, disabled, plain};
+    QCOMPARE(form.tabOrderedDescendants(), controls);
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+
+    controls.at(from)->SetFocus();
+    QTest::keyClick(controls.at(from)->widget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(QApplication::focusWidget(), controls.at(to)->widget());
+    QCOMPARE(tabs->Text(), from == to ? u"\t"_s : QString());
+}
+
+void tst_Controls::storedTabOrderIsOneOrder_data()
+{
+    QTest::addColumn<QList<int>>("stored");
+    QTest::addColumn<QString>("order");
+
+    // -1 stores no place.
+    QTest::newRow("creation order") << QList<int>{0, 1, 2, 3} << u"ABCD"_s;
+    QTest::newRow("later places first") << QList<int>{2, 3, 1, 0} << u"DCAB"_s;
+    QTest::newRow("reversed") << QList<int>{3, 2, 1, 0} << u"DCBA"_s;
+    QTest::newRow("some stored") << QList<int>{-1, -1, 1, 0} << u"DCAB"_s;
+    QTest::newRow("a place twice") << QList<int>{1, 1, 0, 0} << u"CDAB"_s;
+    QTest::newRow("a place past the end") << QList<int>{9, 0, 1, 2} << u"BCDA"_s;
+}
+
+void tst_Controls::storedTabOrderIsOneOrder()
+{
+    QFETCH(QList<int>, stored);
+    QFETCH(QString, order);
+
+    QString children;
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const QString place = stored.at(i) >= 0 ? u", \"TabOrder\": %1"_s.arg(stored.at(i)) : QString();
+        children += u"%1{\"class\": \"TMemo\", \"name\": \"%2\", \"properties\": {\"Top\": %3%4}}"_s.arg(
+            i ? u", "_s : QString(), QChar(char16_t(u'A' + i)), QString::number(i * 50), place);
+    }
+    TFourMemos form(nullptr);
+    ReadForm(&form, uR"({"class": "TFourMemos", "name": "Form1", "children": [%1]})"_s.arg(children).toUtf8());
+    QString settled;
+    for (TWinControl* control : form.tabOrderedDescendants())
+        settled += control->Name();
+    QCOMPARE(settled, order);
+    for (qsizetype i = 0; i < order.size(); ++i)
+        QCOMPARE(static_cast<TWinControl*>(form.FindComponent(order.at(i)))->TabOrder(), int(i));
+
+    // The focus starts at the first and Tab follows the same order.
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+    QString visited;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        visited += TWidgetBase::controlOf(QApplication::focusWidget())->Name();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(visited, order);
+}
+
+void tst_Controls::accessibleNameIsWhatAUserSees()
+{
+    TForm form(nullptr);
+    form.SetName(u"Form1"_s);
+    form.SetCaption(u"Окно"_s);
+    auto* memo = place<TMemo>(&form, &form);
+    memo->SetName(u"Memo1"_s);
+    auto* list = place<TListBox>(&form, &form);
+    list->SetName(u"List1"_s);
+
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.widget());
+    QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), u"Окно"_s);
+    form.SetCaption(u"Другое окно"_s);
+    QCOMPARE(window->text(QAccessible::Name), u"Другое окно"_s);
+
+    // Without a label, a control is described by its kind, never by its
+    // component name.
+    QCOMPARE(accessibleName(memo->widget()), u"Текстовое поле"_s);
+    QCOMPARE(accessibleName(list->widget()), u"Список вариантов"_s);
+    memo->SetName(u"Memo2"_s);
+    QCOMPARE(accessibleName(memo->widget()), u"Текстовое поле"_s);
+
+    // A label that names the control gives it its text, until it stops.
+    memo->setAccessibleLabel(u"Комментарий:"_s);
+    QCOMPARE(accessibleName(memo->widget()), u"Комментарий:"_s);
+    memo->setAccessibleLabel(QString());
+    QCOMPARE(accessibleName(memo->widget()), u"Текстовое поле"_s);
+}
+
+void tst_Controls::controlWithAnUnroutedWidgetIsRefused()
+{
+    TComponent owner(nullptr);
+    try {
+        new TUnrouted(&owner);
+        QFAIL("a control with an unrouted widget was made");
+    } catch (const EInvalidOperation& error) {
+        QVERIFY2(error.Message().contains(u"QWidget"_s), qPrintable(error.Message()));
+    }
+    QCOMPARE(owner.ComponentCount(), 0);
+}
+
+void tst_Controls::indexErrorsNameTheirList_data()
+{
+    QTest::addColumn<bool>("controls");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("components") << false << u"Component index out of bounds (2)"_s;
+    QTest::newRow("controls") << true << u"Control index out of bounds (2)"_s;
+}
+
+void tst_Controls::indexErrorsNameTheirList()
+{
+    QFETCH(bool, controls);
+    QFETCH(QString, message);
+
+    TForm form(nullptr);
+    place<TMemo>(&form, &form);
+    place<TMemo>(&form, &form);
+    try {
+        controls ? static_cast<QObject*>(form.Controls(2)) : form.Components(2);
+        QFAIL("no error");
+    } catch (const EStringListError&) {
+        QFAIL("reported as an error of a string list");
+    } catch (const EListError& error) {
+        QCOMPARE(error.Message(), message);
+    }
+}
+
+void tst_Controls::fontHeightIsCharacterOrCellHeight_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<int>("height");
+
+    QTest::newRow("character height 13") << u"Courier New"_s << -13;
+    QTest::newRow("cell height 13") << u"Courier New"_s << 13;
+    QTest::newRow("character height 20") << u"MS Sans Serif"_s << -20;
+    QTest::newRow("cell height 20") << u"MS Sans Serif"_s << 20;
+    QTest::newRow("cell height 40") << u"Tahoma"_s << 40;
+}
+
+void tst_Controls::fontHeightIsCharacterOrCellHeight()
+{
+    QFETCH(QString, face);
+    QFETCH(int, height);
+
+    TFont font;
+    font.SetName(face);
+    font.SetHeight(height);
+    const QFont qfont = font.ToQFont();
+    const int cell = QFontMetrics(qfont).height();
+    if (height < 0) {
+        QCOMPARE(qfont.pixelSize(), -height);
+        QVERIFY2(cell > -height, qPrintable(QString::number(cell)));
+    } else {
+        // The characters are smaller than the cell, which is as high as
+        // asked, within the rounding of the face's sizes.
+        QVERIFY2(qfont.pixelSize() < height, qPrintable(QString::number(qfont.pixelSize())));
+        QVERIFY2(cell <= height && cell >= height - 2, qPrintable(QString::number(cell)));
+    }
 }
 
 void tst_Controls::keyPressHandlerMayDestroyItsControl()
