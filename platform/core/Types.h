@@ -114,11 +114,19 @@ enum TScrollStyle {
 };
 Q_ENUM_NS(TScrollStyle)
 
+enum TAlignment {
+    taLeftJustify,
+    taRightJustify,
+    taCenter,
+};
+Q_ENUM_NS(TAlignment)
+
 } // namespace Platform
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Platform::TFontStyles)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Platform::TBorderIcons)
 
+using Platform::TAlignment;
 using Platform::TBorderIcon;
 using Platform::TBorderIcons;
 using Platform::TColor;
@@ -133,6 +141,7 @@ using enum Platform::TFontStyle;
 using enum Platform::TFormBorderStyle;
 using enum Platform::TBorderIcon;
 using enum Platform::TScrollStyle;
+using enum Platform::TAlignment;
 
 // A point in pixels, as the programs' code reads it (Pt.X, Pt.Y).
 struct TPoint {

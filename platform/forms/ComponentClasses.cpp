@@ -1,5 +1,6 @@
 #include "forms/FormReader.h"
 
+#include "controls/TLabel.h"
 #include "controls/TListBox.h"
 #include "controls/TMemo.h"
 
@@ -10,6 +11,7 @@ const QMetaObject* FindComponentClass(const QString& name)
     static const QMetaObject* const classes[] = {
         &TMemo::staticMetaObject,
         &TListBox::staticMetaObject,
+        &TLabel::staticMetaObject,
     };
     for (const QMetaObject* metaObject : classes) {
         if (name == QLatin1StringView(metaObject->className()))

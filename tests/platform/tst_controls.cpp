@@ -1,11 +1,13 @@
 #include "TestForms.h"
 #include "controls/TGraphicControl.h"
+#include "controls/TLabel.h"
 #include "forms/FormReader.h"
 #include "forms/TApplication.h"
 #include "graphics/Colors.h"
 
 #include <QtTest>
 
+#include <QAccessible>
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -121,6 +123,9 @@ private slots:
     void listKeysMoveTheSelectionIntoView();
     void listLayoutSettingsReadTogether();
     void graphicControlsPaintBelowWindowedSiblingsInPlacingOrder();
+    void labelSizesItselfToItsText();
+    void labelPaintsTransparentAndGreyed();
+    void labelNamesItsFocusControl();
 };
 
 void tst_Controls::destroyingOwnerParentOrChildLeavesNothingDangling_data()
@@ -708,6 +713,105 @@ void tst_Controls::graphicControlsPaintBelowWindowedSiblingsInPlacingOrder()
     QCOMPARE(image.pixelColor(10, 30), QColor(Qt::blue));
     QCOMPARE(image.pixelColor(65, 30), QColor(ColorToQColor(clWindow)));
     QVERIFY(!blue->widget()->focusPolicy());
+}
+
+void tst_Controls::labelSizesItselfToItsText()
+{
+    TForm form(nullptr);
+    auto* label = place<TLabel>(&form, &form);
+    label->SetBounds(10, 10, 300, 40);
+    label->SetCaption(u"&Пароль:"_s);
+    const QFontMetrics metrics(label->widget()->font());
+    QCOMPARE(label->Width(), metrics.horizontalAdvance(u"Пароль:"_s));
+    QCOMPARE(label->Height(), metrics.height());
+    QCOMPARE(label->widget()->geometry(), QRect(10, 10, label->Width(), label->Height()));
+
+    form.Font()->SetHeight(-16);
+    QCOMPARE(label->Height(), QFontMetrics(label->widget()->font()).height());
+
+    // Word-wrapped, it keeps its width and takes the lines' height.
+    label->SetWordWrap(true);
+    label->SetWidth(60);
+    label->SetCaption(u"один два три четыре пять"_s);
+    QCOMPARE(label->Width(), 60);
+    QVERIFY(label->Height() >= 3 * QFontMetrics(label->widget()->font()).height());
+
+    // Right-justified, it grows to the left.
+    label->SetWordWrap(false);
+    label->SetAlignment(taRightJustify);
+    label->SetCaption(u"a"_s);
+    const int right = label->Left() + label->Width();
+    label->SetCaption(u"a much longer caption"_s);
+    QCOMPARE(label->Left() + label->Width(), right);
+
+    label->SetAutoSize(false);
+    label->SetBounds(0, 0, 329, 49);
+    label->SetCaption(u"x"_s);
+    QCOMPARE(label->widget()->size(), QSize(329, 49));
+}
+
+void tst_Controls::labelPaintsTransparentAndGreyed()
+{
+    TForm form(nullptr);
+    form.SetClientWidth(100);
+    form.SetClientHeight(100);
+    auto* swatch = new TSwatch(&form, Qt::red);
+    swatch->SetParent(&form);
+    swatch->SetBounds(0, 0, 100, 100);
+    auto* label = place<TLabel>(&form, &form);
+    label->Font()->SetHeight(-40);
+    label->SetCaption(u"W"_s);
+    form.Show();
+
+    const auto colours = [&] {
+        const QImage image = form.widget()->grab(label->widget()->geometry()).toImage();
+        QSet<QRgb> found;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                found.insert(image.pixel(x, y));
+        return found;
+    };
+    const QRgb face = ColorToQColor(clBtnFace).rgb();
+    const QRgb text = ColorToQColor(clWindowText).rgb();
+    const QRgb shadow = ColorToQColor(clBtnShadow).rgb();
+    const QRgb red = QColor(Qt::red).rgb();
+
+    QSet<QRgb> seen = colours();
+    QVERIFY(seen.contains(face) && seen.contains(text));
+    QVERIFY(!seen.contains(red));
+
+    label->SetEnabled(false);
+    seen = colours();
+    QVERIFY(seen.contains(shadow));
+    QVERIFY(!seen.contains(text));
+
+    label->SetTransparent(true);
+    seen = colours();
+    QVERIFY(seen.contains(red) && seen.contains(shadow));
+    QVERIFY(!seen.contains(face));
+}
+
+void tst_Controls::labelNamesItsFocusControl()
+{
+    TForm form(nullptr);
+    auto* memo = place<TMemo>(&form, &form);
+    memo->SetName(u"Memo1"_s);
+    auto* label = place<TLabel>(&form, &form);
+    label->SetCaption(u"&Текст && прочее:"_s);
+    label->SetFocusControl(memo);
+    form.Show();
+
+    QAccessibleInterface* labelInterface = QAccessible::queryAccessibleInterface(label->widget());
+    QVERIFY(labelInterface);
+    QCOMPARE(labelInterface->role(), QAccessible::StaticText);
+    QCOMPARE(labelInterface->text(QAccessible::Name), u"Текст & прочее:"_s);
+    QAccessibleInterface* memoInterface = QAccessible::queryAccessibleInterface(memo->widget());
+    QCOMPARE(memoInterface->text(QAccessible::Name), u"Текст & прочее:"_s);
+
+    label->SetCaption(u"Другое:"_s);
+    QCOMPARE(memoInterface->text(QAccessible::Name), u"Другое:"_s);
+    label->SetFocusControl(nullptr);
+    QCOMPARE(memoInterface->text(QAccessible::Name), u"Memo1"_s);
 }
 
 QTEST_MAIN(tst_Controls)

@@ -1,0 +1,171 @@
+#include "controls/TLabel.h"
+
+#include "controls/TWidget.h"
+#include "graphics/Colors.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The caption as read aloud: access-key marks removed, "&&" as one "&".
+QString withoutAccessKeys(const QString& caption)
+{
+    QString text;
+    text.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == u'&' && i + 1 < caption.size())
+            ++i;
+        text.append(caption.at(i));
+    }
+    return text;
+}
+
+// A label's widget paints itself, so Qt knows nothing of it but a widget;
+// it is announced as static text.
+QAccessibleInterface* labelInterface(const QString& className, QObject* object)
+{
+    if (className != u"QWidget"_s || !object->isWidgetType())
+        return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    auto* label = qobject_cast<TLabel*>(TWidgetBase::controlOf(widget));
+    if (!label || label->widget() != widget)
+        return nullptr;
+    return new QAccessibleWidget(widget, QAccessible::StaticText);
+}
+
+} // namespace
+
+TLabel::TLabel(TComponent* AOwner)
+    : TGraphicControl(AOwner)
+{
+    static const bool factoryInstalled = (QAccessible::installFactory(&labelInterface), true);
+    Q_UNUSED(factoryInstalled);
+    connect(Font(), &TFont::changed, this, &TLabel::adjustBounds);
+    SetBounds(0, 0, 65, 17);
+    adjustBounds();
+}
+
+void TLabel::SetAlignment(TAlignment value)
+{
+    m_alignment = value;
+    Invalidate();
+}
+
+void TLabel::SetAutoSize(bool value)
+{
+    m_autoSize = value;
+    adjustBounds();
+}
+
+void TLabel::SetCaption(const QString& value)
+{
+    if (value == m_caption)
+        return;
+    m_caption = value;
+    updateAccessibleName();
+    nameFocusControl();
+    adjustBounds();
+    Invalidate();
+}
+
+void TLabel::SetFocusControl(TWinControl* value)
+{
+    if (value == m_focusControl)
+        return;
+    if (m_focusControl)
+        m_focusControl->widget()->setAccessibleName(m_focusControl->Name());
+    m_focusControl = value;
+    nameFocusControl();
+}
+
+void TLabel::SetTransparent(bool value)
+{
+    m_transparent = value;
+    Invalidate();
+}
+
+void TLabel::SetWordWrap(bool value)
+{
+    m_wordWrap = value;
+    adjustBounds();
+    Invalidate();
+}
+
+void TLabel::Loaded()
+{
+    TGraphicControl::Loaded();
+    adjustBounds();
+    nameFocusControl();
+}
+
+int TLabel::textFlags() const
+{
+    int flags = Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextExpandTabs;
+    switch (m_alignment) {
+    case taLeftJustify: flags |= Qt::AlignLeft; break;
+    case taRightJustify: flags |= Qt::AlignRight; break;
+    case taCenter: flags |= Qt::AlignHCenter; break;
+    }
+    if (m_wordWrap)
+        flags |= Qt::TextWordWrap;
+    return flags;
+}
+
+// An empty caption still measures one line high.
+QString TLabel::measuredText() const
+{
+    return m_caption.isEmpty() || m_caption == u"&"_s ? m_caption + u' ' : m_caption;
+}
+
+void TLabel::adjustBounds()
+{
+    if (!m_autoSize || Loading())
+        return;
+    const QFontMetrics metrics(widget()->font());
+    const int wrapWidth = m_wordWrap ? std::max(Width(), 1) : std::numeric_limits<short>::max();
+    const QRect extent = metrics.boundingRect(QRect(0, 0, wrapWidth, std::numeric_limits<short>::max()),
+        textFlags() & ~(Qt::AlignRight | Qt::AlignHCenter), measuredText());
+    const int width = m_wordWrap ? Width() : extent.width();
+    // A right-justified label keeps its right edge where it was placed.
+    const int left = m_alignment == taRightJustify && !m_wordWrap ? Left() + Width() - width : Left();
+    SetBounds(left, Top(), width, extent.height());
+}
+
+void TLabel::Paint(QPainter& painter)
+{
+    const QRect area(0, 0, Width(), Height());
+    if (!m_transparent)
+        painter.fillRect(area, ColorToQColor(Color()));
+    painter.setFont(widget()->font());
+    const int flags = textFlags();
+    if (widget()->isEnabled()) {
+        painter.setPen(ColorToQColor(Font()->Color()));
+        painter.drawText(area, flags, m_caption);
+        return;
+    }
+    // Greyed as engraved text: a light copy one pixel down and right, the
+    // shadow colour on top.
+    painter.setPen(ColorToQColor(clBtnHighlight));
+    painter.drawText(area.translated(1, 1), flags, m_caption);
+    painter.setPen(ColorToQColor(clBtnShadow));
+    painter.drawText(area, flags, m_caption);
+}
+
+QString TLabel::accessibleName() const
+{
+    return withoutAccessKeys(m_caption);
+}
+
+// The one place where a label names the control it describes.
+void TLabel::nameFocusControl()
+{
+    if (m_focusControl && !Loading())
+        m_focusControl->widget()->setAccessibleName(accessibleName());
+}
