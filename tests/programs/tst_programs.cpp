@@ -215,6 +215,9 @@ void tst_Programs::program_data()
 
     QTest::newRow("dotpick") << QStringLiteral(DOTPICK_PATH) << QStringLiteral("Завершение кода") << QSize(467, 200)
                              << QStringLiteral("Dotpick");
+    QTest::newRow("colshow") << QStringLiteral(COLSHOW_PATH)
+                             << QStringLiteral("Форма, показывающая примеры окон списков") << QSize(610, 275)
+                             << QStringLiteral("Colshow");
 }
 
 void tst_Programs::program()
