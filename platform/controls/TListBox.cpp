@@ -38,6 +38,9 @@ private:
 class TListBox::View : public TScrollWidget<QListWidget> {
 public:
     void keyboardSearch(const QString& search) override;
+    // Lays the items out before they are next painted or measured, once
+    // however many settings changed meanwhile.
+    void relayout() { scheduleDelayedItemsLayout(); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -284,7 +287,12 @@ void TListBox::updateLayout()
         v->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
-    v->doItemsLayout();
+    // A shown list is laid out at once, so that what it reports is what it
+    // shows; a hidden one when it is next shown or measured.
+    if (v->isVisible())
+        v->doItemsLayout();
+    else
+        v->relayout();
 }
 
 void TListBox::Loaded()

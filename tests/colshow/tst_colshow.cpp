@@ -11,10 +11,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList Items = {u"Один"_s, u"Два"_s, u"Три"_s, u"Четыре"_s, u"Пять"_s, u"Шесть"_s, u"Семь"_s,
-    u"Восемь"_s, u"Девять"_s, u"Десять"_s, u"Одиннадцать"_s, u"Двенадцать"_s, u"Тринадцать"_s, u"Четырнадцать"_s,
-    u"Пятнадцать"_s, u"Шестнадцать"_s, u"Семнадцать"_s, u"Восемнадцать"_s, u"Девятнадцать"_s, u"Двадцать"_s,
-    u"Двадцать один"_s, u"Двадцать два"_s};
+const QStringList Items = {u"Один"_s, u"Два"_s, u"Три"_s, u"Четыре"_s, u"Пять"_s, u"Шесть"_s, u"Семь"_s, u"Восемь"_s,
+    u"Девять"_s, u"Десять"_s, u"Одиннадцать"_s, u"Двенадцать"_s, u"Тринадцать"_s, u"Четырнадцать"_s, u"Пятнадцать"_s,
+    u"Шестнадцать"_s, u"Семнадцать"_s, u"Восемнадцать"_s, u"Девятнадцать"_s, u"Двадцать"_s, u"Двадцать один"_s,
+    u"Двадцать два"_s};
 
 constexpr int ItemHeight = 19;
 
@@ -255,8 +255,8 @@ void tst_Colshow::keysMoveTheSelectionIntoView_data()
     QTest::newRow("Down past the visible items")
         << u"ListBox1"_s << QList<int>{Qt::Key_Home, Qt::Key_PageDown, Qt::Key_PageDown} << u"Семь"_s;
     QTest::newRow("End of one column") << u"ListBox5"_s << QList<int>{Qt::Key_End} << u"Двадцать два"_s;
-    QTest::newRow("Page Down in eleven items") << u"ListBox6"_s << QList<int>{Qt::Key_Home, Qt::Key_PageDown}
-                                                << u"Одиннадцать"_s;
+    QTest::newRow("Page Down in eleven items")
+        << u"ListBox6"_s << QList<int>{Qt::Key_Home, Qt::Key_PageDown} << u"Одиннадцать"_s;
     QTest::newRow("Right by a column") << u"ListBox2"_s << QList<int>{Qt::Key_Home, Qt::Key_Right} << u"Пять"_s;
     QTest::newRow("Right into a hidden column")
         << u"ListBox2"_s << QList<int>{Qt::Key_Home, Qt::Key_Right, Qt::Key_Right} << u"Девять"_s;

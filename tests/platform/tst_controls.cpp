@@ -547,9 +547,9 @@ void tst_Controls::listColumnsLayOutTheItems()
 
     // No columns: one column that scrolls vertically.
     list->SetColumns(0);
+    QCOMPARE(itemRect(list, perColumn), QRect(0, perColumn * 19, l->viewport()->width(), 19));
     QVERIFY(l->verticalScrollBar()->isVisible());
     QVERIFY(!l->horizontalScrollBar()->isVisible());
-    QCOMPARE(itemRect(list, perColumn), QRect(0, perColumn * 19, l->viewport()->width(), 19));
 }
 
 void tst_Controls::listItemsAreTheStoredHeight()
