@@ -20,8 +20,8 @@
 
 namespace {
 
-TListBox* addList(TForm1* form, const QString& name, const QRect& bounds, int columns, int tabOrder,
-    const QStringList& items)
+TListBox* addList(
+    TForm1* form, const QString& name, const QRect& bounds, int columns, int tabOrder, const QStringList& items)
 {
     auto* list = new TListBox(form);
     list->SetName(name);

@@ -51,11 +51,6 @@ public:
     // a program draws itself.
     TCanvas* Canvas() const { return m_canvas; }
 
-    // The width of one column of a multi-column list, and how many items
-    // one column holds.
-    int columnWidth() const;
-    int itemsPerColumn() const;
-
     QWidget* clientWidget() const override;
 
     void Loaded() override;
@@ -75,6 +70,10 @@ private:
     // setting; while the list is being read this waits for Loaded().
     void updateLayout();
     int clientWidth() const;
+    // The width of one column of a multi-column list, and how many items
+    // one column holds.
+    int columnWidth() const;
+    int itemsPerColumn() const;
 
     TStrings* m_items;
     TCanvas* m_canvas;
