@@ -4,6 +4,10 @@
 #
 #   bench/run.sh <build-dir>
 #
+# The same start-up and memory figures for colshow (bench/bare_colshow.cpp),
+# and colshow's form built from its description against the same form built
+# in code on the layer (bench/formread_colshow.cpp), in a second table.
+#
 # Targets:
 #   start-up to the first painted frame, median:  dotpick / bare <= 1.10
 #   peak memory (max RSS at that frame), median:   dotpick / bare <= 1.10
@@ -31,6 +35,7 @@
 # LARGE_RUNS (default 10) is how many times each program is started with
 # the large picture; SCROLL_STEPS (default 2000) how many steps are timed.
 # PWDFORM_ROUNDS (default 30) how many times the password is typed in full.
+# FORM_BUILDS (default 300) is how many times colshow's form is built each way.
 # The script reports figures only: it does not judge them by its exit status.
 
 set -uo pipefail
@@ -67,6 +72,12 @@ if [[ ${1:-} == --inside-xvfb ]]; then
         | sed -e 's/^figure /figure pwdform_/' -e 's/^note: /note: pwdform /'
     "$bin/bench_keystroke_pwdform" --rounds "${PWDFORM_ROUNDS:-30}" \
         || echo "note: the pwdform keystroke benchmark ended abnormally."
+    # colshow's figures carry its name, so that they stand apart from dotpick's.
+    "$bin/bench_startup_runner" --runs "${RUNS:-30}" --bare "$bin/bench_bare_colshow" --layer "$bin/bench_colshow" \
+        | sed -e 's/^figure /figure colshow_/' -e '/^note: /s/dotpick/colshow/g' -e 's/^note: /note: colshow /'
+    "$bin/bench_formread_colshow" --iterations "${FORM_BUILDS:-300}" \
+        | sed -e 's/^figure /figure colshow_/' -e 's/^note: /note: colshow /' \
+        || echo "note: colshow form building ended abnormally."
     exit 0
 fi
 
@@ -175,6 +186,7 @@ awk '
         both = ((name ",layer") in seen) && ((name ",bare") in seen) && value[name ",bare"] > 0
         printf "| %s | %s | %s | %s | %s |\n", label, cell(name, "layer", unit), cell(name, "bare", unit),
             both ? sprintf("%.3f", value[name ",layer"] / value[name ",bare"]) : "—", target
+        for (i = 1; i <= noteCount; ++i) if (notes[i] !~ /^note: colshow/) print "- " substr(notes[i], 7)
     }
 ' <<<"$results"
 
@@ -199,5 +211,24 @@ awk '
         ratioRow("Peak memory (max RSS at first frame), median", "maxrss_mib", "MiB", 1.10)
         if (noteCount) print ""
         for (i = 1; i <= noteCount; ++i) print "- " notes[i]
+    $1 == "figure" && $2 ~ /^colshow_/ { value[$2 "," $3] = $4; seen[$2 "," $3] = 1 }
+    $1 == "note:" && $2 == "colshow" { notes[++noteCount] = $0 }
+    function cell(name, variant, unit) {
+        return ((name "," variant) in seen) ? sprintf("%.1f %s", value[name "," variant], unit) : "—"
+    }
+    function ratioRow(label, name, a, b, unit, limit, what,    both, r) {
+        both = ((name "," a) in seen) && ((name "," b) in seen) && value[name "," b] > 0
+        r = both ? value[name "," a] / value[name "," b] : 0
+        printf "| %s | %s | %s | %s | %s ≤ %.2f | %s |\n", label, cell(name, a, unit), cell(name, b, unit),
+            both ? sprintf("%.3f", r) : "—", what, limit, both ? (r <= limit ? "met" : "not met") : "—"
+    }
+    END {
+        print "| Measure | colshow | reference | ratio | Target | Verdict |"
+        print "| --- | ---: | ---: | ---: | --- | --- |"
+        ratioRow("Start-up to first painted frame, median (reference: bare Qt)", "colshow_startup_ms", "layer", "bare", "ms", 1.10, "colshow / bare")
+        ratioRow("Peak memory (max RSS at first frame), median (reference: bare Qt)", "colshow_maxrss_mib", "layer", "bare", "MiB", 1.10, "colshow / bare")
+        ratioRow("Form built from its description, median (reference: the same form in layer code)", "colshow_formread_us", "read", "code", "µs", 1.20, "read / code")
+        if (noteCount) print ""
+        for (i = 1; i <= noteCount; ++i) print "- " substr(notes[i], 15)
     }
 ' <<<"$results"

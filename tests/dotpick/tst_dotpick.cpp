@@ -48,8 +48,8 @@ private slots:
     void fullStopShowsList();
     void doubleClickAppendsName_data();
     void doubleClickAppendsName();
-    void doubleClickWithoutSelection_data();
-    void doubleClickWithoutSelection();
+    void doubleClickBelowTheItems_data();
+    void doubleClickBelowTheItems();
     void wrappedLine_data();
     void wrappedLine();
     void editorKeyWhileListShown_data();
@@ -341,17 +341,21 @@ void tst_Dotpick::doubleClickAppendsName()
     QCOMPARE(caret.Y, line);
 }
 
-void tst_Dotpick::doubleClickWithoutSelection_data()
+void tst_Dotpick::doubleClickBelowTheItems_data()
 {
     QTest::addColumn<bool>("clearSelection");
+    QTest::addColumn<QString>("appended");
 
-    QTest::newRow("selection cleared") << true;
-    QTest::newRow("empty space below the items") << false;
+    // A click in the empty space keeps the selected item, so the name is
+    // still appended; only a program can leave the list without one.
+    QTest::newRow("selection cleared") << true << QString();
+    QTest::newRow("empty space below the items") << false << u"Caption"_s;
 }
 
-void tst_Dotpick::doubleClickWithoutSelection()
+void tst_Dotpick::doubleClickBelowTheItems()
 {
     QFETCH(bool, clearSelection);
+    QFETCH(QString, appended);
 
     placeCaret(2, -1);
     typeFullStop();
@@ -367,7 +371,7 @@ void tst_Dotpick::doubleClickWithoutSelection()
     doubleClick(below);
 
     QStringList expectedLines = OriginalLines;
-    expectedLines[2] += u'.';
+    expectedLines[2] += u'.' + appended;
     QCOMPARE(lines(), expectedLines);
     QVERIFY(!list()->isVisible());
     QCOMPARE(QApplication::focusWidget(), editor());

@@ -271,6 +271,9 @@ void tst_Programs::program_data()
                              << QStringLiteral("dotpick");
     QTest::newRow("panview") << QStringLiteral(PANVIEW_PATH) << QStringLiteral("Компонент TScrollBar")
                              << QSize(338, 262) << QStringLiteral("panview");
+    QTest::newRow("colshow") << QStringLiteral(COLSHOW_PATH)
+                             << QStringLiteral("Форма, показывающая примеры окон списков") << QSize(610, 275)
+                             << QStringLiteral("colshow");
     QTest::newRow("pwdform") << QStringLiteral(PWDFORM_PATH) << QStringLiteral("Изменение пароля") << QSize(231, 253)
                              << QStringLiteral("pwdform");
     QTest::newRow("dropfield") << QStringLiteral(DROPFIELD_PATH) << QStringLiteral("Компонент TComboBox")
