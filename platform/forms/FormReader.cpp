@@ -34,11 +34,18 @@ struct DuplicateKey {
     QString key;
 };
 
-// QJsonDocument keeps one of two equal keys without a word, so the text it
-// has accepted is scanned once more for the keys of each object. The text is
-// known to be valid JSON: only strings and brackets need telling apart, and
-// each key is decoded by QJsonDocument itself.
-std::optional<DuplicateKey> findDuplicateKey(const QByteArray& json)
+// What a scan of a description's text finds wrong with its structure.
+struct Structure {
+    std::optional<DuplicateKey> duplicate;
+    bool tooDeep = false;
+};
+
+// QJsonDocument keeps one of two equal keys without a word, and nests as
+// deep as 1024 levels, so the text it has accepted is scanned once more for
+// the keys of each object and for the depth. The text is known to be valid
+// JSON: only strings and brackets need telling apart, and each key is
+// decoded by QJsonDocument itself.
+Structure scanStructure(const QByteArray& json)
 {
     struct Frame {
         explicit Frame(bool isObject)
@@ -54,8 +61,12 @@ std::optional<DuplicateKey> findDuplicateKey(const QByteArray& json)
     QList<Frame> stack;
     for (qsizetype i = 0; i < json.size(); ++i) {
         switch (json.at(i)) {
-        case '{': stack.append(Frame(true)); break;
-        case '[': stack.append(Frame(false)); break;
+        case '{':
+        case '[':
+            if (stack.size() == MaxDescriptionDepth)
+                return {std::nullopt, true};
+            stack.append(Frame(json.at(i) == '{'));
+            break;
         case '}':
         case ']': stack.removeLast(); break;
         case ',':
@@ -90,7 +101,7 @@ std::optional<DuplicateKey> findDuplicateKey(const QByteArray& json)
                     const Frame& outer = stack.at(level);
                     duplicate.path.append(outer.object ? QVariant(outer.key) : QVariant(outer.index));
                 }
-                return duplicate;
+                return {duplicate, false};
             }
             frame.keys.insert(frame.key);
             break;
@@ -98,7 +109,7 @@ std::optional<DuplicateKey> findDuplicateKey(const QByteArray& json)
         default: break;
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 // The reader's name for a key of a description: the component, and for a
@@ -543,14 +554,30 @@ void Reader::resolveReferences()
 void ReadForm(TForm* form, const QByteArray& description)
 {
     const QString formClass = QString::fromLatin1(form->metaObject()->className());
+    if (description.size() > MaxDescriptionSize)
+        throw EReadError(
+            u"Error reading the description of %1: it holds %2 bytes, more than the %3 MiB a description may hold"_s
+                .arg(formClass)
+                .arg(description.size())
+                .arg(MaxDescriptionSize / (1024 * 1024)));
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(description, &error);
+    const auto tooDeep = [&] {
+        return EReadError(
+            u"Error reading the description of %1: it nests objects and lists more than %2 levels deep"_s.arg(formClass)
+                .arg(MaxDescriptionDepth));
+    };
+    if (error.error == QJsonParseError::DeepNesting)
+        throw tooDeep();
     if (error.error != QJsonParseError::NoError)
         throw EReadError(u"Error reading the description of %1: %2 at offset %3"_s.arg(formClass, error.errorString())
                              .arg(error.offset));
     if (!document.isObject())
         throw EReadError(u"Error reading the description of %1: it is not a component"_s.arg(formClass));
-    if (const std::optional<DuplicateKey> duplicate = findDuplicateKey(description)) {
+    const Structure structure = scanStructure(description);
+    if (structure.tooDeep)
+        throw tooDeep();
+    if (const std::optional<DuplicateKey>& duplicate = structure.duplicate) {
         const Place place = describePlace(document.object(), duplicate->path, duplicate->key);
         if (place.setting)
             throw EReadError(u"Error reading %1: the setting is given twice"_s.arg(place.name));

@@ -14,7 +14,18 @@ class TForm;
 // its class declares them; and each event property is bound to the form's
 // published method of that name. Raises EReadError, naming the component
 // and the setting, for anything it cannot build.
+// A description larger than MaxDescriptionSize bytes, or whose objects and
+// lists nest deeper than MaxDescriptionDepth, is refused before anything of
+// it is built; the error says which limit it passed.
 void ReadForm(TForm* form, const QByteArray& description);
+
+// The largest description ReadForm accepts: a form holding its picture
+// takes a few MiB.
+inline constexpr qsizetype MaxDescriptionSize = 16 * 1024 * 1024;
+// The deepest nesting of objects and lists ReadForm accepts, the root
+// object counted as 1. Each level of components takes two (a component and
+// its list of children), a setting with settings of its own two more.
+inline constexpr int MaxDescriptionDepth = 64;
 
 // Reads the description that the program carries for the form's class: the
 // resource named after the class in capitals (TFORM1 for TForm1).

@@ -117,6 +117,8 @@ private slots:
     void refusesBrokenBytes();
     void brokenDescriptionNamesComponentAndSetting_data();
     void brokenDescriptionNamesComponentAndSetting();
+    void limitsAreHeld_data();
+    void limitsAreHeld();
     void handlersAreFoundBySignature();
     void settingsThatDependOnEachOtherWaitUntilLoaded();
     void settingsRefusedWhenLoadedNameTheComponent();
@@ -359,6 +361,50 @@ void tst_FormReader::brokenDescriptionNamesComponentAndSetting_data()
 }
 
 void tst_FormReader::brokenDescriptionNamesComponentAndSetting()
+{
+    QFETCH(QByteArray, description);
+    QFETCH(QString, error);
+    QCOMPARE(readError(description), error);
+}
+
+// A form whose list of children holds lists nested `depth` levels deep in
+// all, the form's own object and its list of children included.
+static QByteArray nestedDescription(int depth)
+{
+    const int lists = depth - 2;
+    return R"({"class": "TTestForm", "name": "Form1", "children": [)" + QByteArray(lists, '[') + QByteArray(lists, ']')
+        + "]}";
+}
+
+void tst_FormReader::limitsAreHeld_data()
+{
+    QTest::addColumn<QByteArray>("description");
+    QTest::addColumn<QString>("error");
+
+    const QString tooDeep
+        = u"Error reading the description of TTestForm: it nests objects and lists more than %1 levels deep"_s.arg(
+            MaxDescriptionDepth);
+    QTest::newRow("nested as deep as allowed")
+        << nestedDescription(MaxDescriptionDepth) << u"Error reading Form1: a child is not a component"_s;
+    QTest::newRow("one level deeper") << nestedDescription(MaxDescriptionDepth + 1) << tooDeep;
+    QTest::newRow("deeper than the JSON reader goes") << nestedDescription(5000) << tooDeep;
+
+    // The caption fills the description up to exactly the largest size, or
+    // one byte more.
+    const QByteArray head = R"({"class": "TTestForm", "name": "Form1", "properties": {"Caption": ")";
+    const QByteArray tail = R"("}})";
+    const QByteArray largest = head + QByteArray(MaxDescriptionSize - head.size() - tail.size(), 'x') + tail;
+    QTest::newRow("as large as allowed")
+        << largest << u"Error reading Form1: no component of the description fills the field Memo1"_s;
+    QByteArray larger = largest;
+    larger.insert(head.size(), 'x');
+    QTest::newRow("one byte larger")
+        << larger
+        << u"Error reading the description of TTestForm: it holds %1 bytes, more than the 16 MiB a description may hold"_s
+               .arg(MaxDescriptionSize + 1);
+}
+
+void tst_FormReader::limitsAreHeld()
 {
     QFETCH(QByteArray, description);
     QFETCH(QString, error);
