@@ -18,7 +18,8 @@ QString configurationPath;
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication application(*argc, *argv);
-    configurationPath = QDir::temp().filePath(QStringLiteral("fuzz_password-%1.ini").arg(QCoreApplication::applicationPid()));
+    configurationPath
+        = QDir::temp().filePath(QStringLiteral("fuzz_password-%1.ini").arg(QCoreApplication::applicationPid()));
     std::atexit([] { QFile::remove(configurationPath); });
     return 0;
 }
