@@ -87,20 +87,38 @@ const QStringList& familiesFor(const QString& name, FaceKind kind, QLatin1String
 
 // Qt sizes a font by its character height; a cell also holds the internal
 // leading above the characters. This is the largest character height whose
-// cell fits in `cell` pixels.
+// cell fits in `cell` pixels. The cell grows with the character height, so
+// a search halving the range from an estimate finds it in a few steps,
+// however far the estimate is off: at sizes far beyond any screen Qt's
+// metrics stop growing in proportion.
 int pixelSizeForCell(QFont font, int cell)
 {
-    const auto cellOf = [&font](int pixelSize) {
+    const auto fits = [&font, cell](int pixelSize) {
         font.setPixelSize(pixelSize);
-        return QFontMetrics(font).height();
+        return QFontMetrics(font).height() <= cell;
     };
-    const int first = cellOf(cell);
-    int size = std::max(1, int(std::lround(double(cell) * cell / std::max(1, first))));
-    while (size > 1 && cellOf(size) > cell)
-        --size;
-    while (size < cell && cellOf(size + 1) <= cell)
-        ++size;
-    return size;
+    font.setPixelSize(cell);
+    const int first = QFontMetrics(font).height();
+    const int estimate = std::clamp(int(std::lround(double(cell) * cell / std::max(1, first))), 1, cell);
+    // The answer lies in [low, high]: low fits (or is 1), high + 1 does not
+    // (or high is the cell).
+    int low = 1;
+    int high = cell;
+    if (fits(estimate)) {
+        low = estimate;
+        if (estimate < cell && !fits(estimate + 1))
+            return estimate;
+    } else {
+        high = estimate - 1;
+    }
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        if (fits(middle))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return std::max(1, low);
 }
 
 } // namespace

@@ -15,6 +15,8 @@ private slots:
     void initTestCase();
     void missingFaceFallsBackToItsKind_data();
     void missingFaceFallsBackToItsKind();
+    void cellHeightGetsTheLargestCharactersThatFit_data();
+    void cellHeightGetsTheLargestCharactersThatFit();
 };
 
 void tst_Font::initTestCase()
@@ -53,6 +55,34 @@ void tst_Font::missingFaceFallsBackToItsKind()
     }
     QVERIFY2(QFontDatabase::writingSystems(info.family()).contains(QFontDatabase::Cyrillic), qPrintable(info.family()));
     QCOMPARE(info.pixelSize(), 13);
+}
+
+void tst_Font::cellHeightGetsTheLargestCharactersThatFit_data()
+{
+    QTest::addColumn<int>("cell");
+    QTest::newRow("one pixel") << 1;
+    QTest::newRow("13 pixels") << 13;
+    QTest::newRow("16 pixels") << 16;
+    QTest::newRow("200 pixels") << 200;
+    // A description once asked for this, and the search took minutes.
+    QTest::newRow("far beyond any screen") << 666666666;
+}
+
+void tst_Font::cellHeightGetsTheLargestCharactersThatFit()
+{
+    QFETCH(int, cell);
+    TFont font;
+    font.SetName(u"Tahoma"_s);
+    font.SetHeight(cell);
+    QFont qfont = font.ToQFont();
+    const int size = qfont.pixelSize();
+    QVERIFY(size >= 1 && size <= cell);
+    if (size > 1)
+        QVERIFY(QFontMetrics(qfont).height() <= cell);
+    if (size < cell) {
+        qfont.setPixelSize(size + 1);
+        QVERIFY(QFontMetrics(qfont).height() > cell);
+    }
 }
 
 QTEST_MAIN(tst_Font)
