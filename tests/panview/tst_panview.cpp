@@ -480,7 +480,10 @@ void tst_Panview::bmpSuite_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("reference");
     const QDir suite(QStringLiteral(BMPSUITE_DIR));
-    QVERIFY2(suite.exists(u"g"_s), "the BMP Suite was not found beside the project");
+    // The suite is test data kept beside the project (../shared/bmpsuite),
+    // not in it; a checkout without it cannot run these rows.
+    if (!suite.exists(u"g"_s))
+        QSKIP("The BMP Suite was not found beside the project (../shared/bmpsuite)");
 
     // The reference each good file is drawn as; most share one.
     const QMap<QString, QString> references = {
