@@ -278,6 +278,9 @@ void tst_Programs::program_data()
                              << QStringLiteral("pwdform");
     QTest::newRow("dropfield") << QStringLiteral(DROPFIELD_PATH) << QStringLiteral("Компонент TComboBox")
                                << QSize(270, 150) << QStringLiteral("dropfield");
+    QTest::newRow("overlabel") << QStringLiteral(OVERLABEL_PATH)
+                               << QStringLiteral("Пример использования прозрачной метки") << QSize(721, 577)
+                               << QStringLiteral("overlabel");
 }
 
 void tst_Programs::program()
