@@ -150,7 +150,7 @@ EOF
 
 table_panview() {
     cat <<EOF
-panview against the same window written directly against Qt (bench/bare_panview.cpp), with the 800 x 600 sample picture and with a $large_width x $large_height one.
+panview against the same window written directly against Qt (bench/bare_panview.cpp), with the 800 x 600 sample picture and with one of $large_width x $large_height.
 ratio|Start-up to first painted frame, 800 x 600, median|panview_startup_ms:layer|panview_startup_ms:bare|ms|1.10
 ratio|Peak memory (max RSS at first frame), 800 x 600, median|panview_maxrss_mib:layer|panview_maxrss_mib:bare|MiB|1.10
 plain|Start-up to first painted frame, $large_width x $large_height, median|panview_startup_ms_large:layer|panview_startup_ms_large:bare|ms|

@@ -151,8 +151,7 @@ Place describePlace(const QJsonObject& root, const QVariantList& path, const QSt
 }
 
 // A setting's place in the description ("Memo1.Font.Name"), spelled out
-// only when an error names it: joining it for every setting read would cost
-// more than reading most settings does.
+// only when an error names it rather than joined anew for every setting read.
 struct SettingPath {
     const QString& owner;
     QLatin1StringView name;

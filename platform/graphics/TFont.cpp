@@ -58,8 +58,8 @@ QList<QLatin1StringView> fallbackFaces(FaceKind kind)
 // rules would offer any face at all (a serif for "Courier New"). The
 // installed faces are looked up once per name. Only the form's own name goes
 // through the font configuration's aliases; the fallbacks are real family
-// names, found in the list of installed ones, since asking the font
-// configuration about each costs about a millisecond at start-up.
+// names, found in the list of installed ones: asking the font configuration
+// about each costs about a million instructions, at every start-up.
 const QStringList& familiesFor(const QString& name, FaceKind kind, QLatin1StringView twin)
 {
     static QHash<QString, QStringList> cache;
