@@ -4,7 +4,7 @@
 // picture alone are timed as well, so that the whole can be told apart.
 //
 // Output: "figure overlabel_formread_us <read|parse|decode|read_p99> <value>"
-// and "note: ..." lines.
+// and "note overlabel ..." lines.
 
 #include "Unit1.h"
 
@@ -80,7 +80,7 @@ int main(int argc, char** argv)
     std::printf("figure overlabel_formread_us read_p99 %.3f\n", percentile(read, 0.99));
     std::printf("figure overlabel_formread_us parse %.3f\n", percentile(parse, 0.5));
     std::printf("figure overlabel_formread_us decode %.3f\n", percentile(decode, 0.5));
-    std::printf("note: overlabel form reading: %d reads after %d warm-up, description of %lld bytes.\n", iterations,
+    std::printf("note overlabel form reading: %d reads after %d warm-up, description of %lld bytes.\n", iterations,
         warmup, static_cast<long long>(description.size()));
     std::fflush(stdout);
     // Tearing the application down is not what is measured.
