@@ -57,8 +57,8 @@ xcb_window_t mappedWindowOf(xcb_connection_t* x, xcb_window_t root, qint64 pid)
             xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, children[i]), nullptr));
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;
-        const Reply<xcb_get_property_reply_t> owner(xcb_get_property_reply(
-            x, xcb_get_property(x, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+        const Reply<xcb_get_property_reply_t> owner(
+            xcb_get_property_reply(x, xcb_get_property(x, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
         if (owner && xcb_get_property_value_length(owner.get()) == 4
             && *static_cast<const quint32*>(xcb_get_property_value(owner.get())) == pid)
             return children[i];
@@ -72,15 +72,15 @@ QImage capture(xcb_connection_t* x, xcb_window_t window)
     const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr));
     if (!geometry)
         return QImage();
-    const Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(x,
-        xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width, geometry->height, ~0u), nullptr));
+    const Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+        x, xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width, geometry->height, ~0u), nullptr));
     if (!reply || reply->depth != 24)
         return QImage();
     const int length = xcb_get_image_data_length(reply.get());
     if (length != geometry->width * geometry->height * 4)
         return QImage();
-    const QImage view(xcb_get_image_data(reply.get()), geometry->width, geometry->height, geometry->width * 4,
-        QImage::Format_RGB32);
+    const QImage view(
+        xcb_get_image_data(reply.get()), geometry->width, geometry->height, geometry->width * 4, QImage::Format_RGB32);
     return view.copy();
 }
 
