@@ -25,6 +25,8 @@
 #                                  to repainted frame) <= 1.2 x the small one's
 #   pwdform: start-up and memory as above; one keystroke in Edit1 to the
 #   fields' new state, hash check included: median under 50 ms
+#   overlabel: start-up and memory as above (bench/bare_overlabel.cpp); its
+#   form read with the picture it carries: median under 2 ms
 #
 # The build dir is configured with Ninja in Release mode if it has not been
 # configured yet. Everything runs under one Xvfb server.
@@ -36,6 +38,7 @@
 # the large picture; SCROLL_STEPS (default 2000) how many steps are timed.
 # PWDFORM_ROUNDS (default 30) how many times the password is typed in full.
 # FORM_BUILDS (default 300) is how many times colshow's form is built each way.
+# FORM_READS (default 300) is how many times overlabel's form is read.
 # The script reports figures only: it does not judge them by its exit status.
 
 set -uo pipefail
@@ -78,6 +81,13 @@ if [[ ${1:-} == --inside-xvfb ]]; then
     "$bin/bench_formread_colshow" --iterations "${FORM_BUILDS:-300}" \
         | sed -e 's/^figure /figure colshow_/' -e 's/^note: /note: colshow /' \
         || echo "note: colshow form building ended abnormally."
+    # overlabel: start-up and memory against bare Qt, and its form read with
+    # the picture it carries; every line carries its name.
+    "$bin/bench_startup_runner" --runs "${RUNS:-30}" --name overlabel \
+        --bare "$bin/bench_bare_overlabel" --layer "$bin/bench_overlabel" \
+        | sed -e 's/^figure /figure overlabel_/' -e 's/^note: /overlabel-note: /'
+    "$bin/bench_formread_overlabel" --iterations "${FORM_READS:-300}" | sed -e 's/^note: /overlabel-note: /' \
+        || echo "overlabel-note: form reading ended abnormally."
     exit 0
 fi
 
@@ -230,5 +240,33 @@ awk '
         ratioRow("Form built from its description, median (reference: the same form in layer code)", "colshow_formread_us", "read", "code", "µs", 1.20, "read / code")
         if (noteCount) print ""
         for (i = 1; i <= noteCount; ++i) print "- " substr(notes[i], 15)
+    }
+' <<<"$results"
+
+# overlabel's table.
+echo
+awk '
+    $1 == "figure" && $2 ~ /^overlabel_/ { value[$2 "," $3] = $4; seen[$2 "," $3] = 1 }
+    $1 == "overlabel-note:" { notes[++noteCount] = substr($0, 17) }
+    function cell(key, unit) { return (key in seen) ? sprintf("%.1f %s", value[key], unit) : "—" }
+    function ratioRow(label, name, unit,    both, r) {
+        both = ((name ",layer") in seen) && ((name ",bare") in seen) && value[name ",bare"] > 0
+        r = both ? value[name ",layer"] / value[name ",bare"] : 0
+        printf "| %s | %s | %s | %s | overlabel / bare ≤ 1.10 | %s |\n", label, cell(name ",layer", unit),
+            cell(name ",bare", unit), both ? sprintf("%.3f", r) : "—", both ? (r <= 1.10 ? "met" : "not met") : "—"
+    }
+    END {
+        print "| Measure | overlabel | bare Qt | overlabel / bare | Target | Verdict |"
+        print "| --- | ---: | ---: | ---: | --- | --- |"
+        ratioRow("Start-up to first painted frame, median", "overlabel_startup_ms", "ms")
+        ratioRow("Peak memory (max RSS at first frame), median", "overlabel_maxrss_mib", "MiB")
+        key = "overlabel_formread_us,read"
+        printf "| Form read with its picture, median | %s | | | < 2000 µs | %s |\n", cell(key, "µs"),
+            (key in seen) ? (value[key] < 2000 ? "met" : "not met") : "—"
+        printf "| The same, 99th percentile | %s | | | | |\n", cell("overlabel_formread_us,read_p99", "µs")
+        printf "| Of which: JSON parse / picture decode, median | %s / %s | | | | |\n",
+            cell("overlabel_formread_us,parse", "µs"), cell("overlabel_formread_us,decode", "µs")
+        if (noteCount) print ""
+        for (i = 1; i <= noteCount; ++i) print "- " notes[i]
     }
 ' <<<"$results"

@@ -88,6 +88,8 @@ void TControl::SetBounds(int left, int top, int width, int height)
         return;
     m_bounds = bounds;
     applyBounds();
+    if (m_parent)
+        m_parent->controlsChanged();
 }
 
 void TControl::applyBounds()
@@ -103,10 +105,13 @@ void TControl::SetEnabled(bool value)
 
 void TControl::SetVisible(bool value)
 {
+    const bool changed = value != m_visible;
     m_visible = value;
     // While a form is read, nothing shows before the whole form exists.
     if (!Loading())
         applyVisibility();
+    if (changed && m_parent)
+        m_parent->controlsChanged();
 }
 
 void TControl::Loaded()

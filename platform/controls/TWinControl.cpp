@@ -120,6 +120,7 @@ void TWinControl::insertControl(TControl* control)
         m_tabList.append(win);
         tabOrderChanged();
     }
+    controlsChanged();
 }
 
 void TWinControl::removeControl(TControl* control)
@@ -127,6 +128,7 @@ void TWinControl::removeControl(TControl* control)
     m_controls.removeOne(control);
     if (m_tabList.removeIf([control](TWinControl* w) { return static_cast<TControl*>(w) == control; }))
         tabOrderChanged();
+    controlsChanged();
 }
 
 void TWinControl::propagateToChildren()

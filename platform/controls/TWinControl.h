@@ -91,6 +91,10 @@ protected:
 
     void tabOrderChanged();
 
+    // Called when a child control is placed here or taken away, or moves,
+    // resizes, shows or hides.
+    virtual void controlsChanged() {}
+
 private:
     void insertControl(TControl* control);
     void removeControl(TControl* control);

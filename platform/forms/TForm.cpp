@@ -87,7 +87,40 @@ void TForm::SetClientHeight(int value)
 
 bool TForm::sizeable() const
 {
-    return m_borderStyle == bsSizeable || m_borderStyle == bsSizeToolWin;
+    // The size of an auto-sized form is its controls' to decide.
+    return !m_autoSize && (m_borderStyle == bsSizeable || m_borderStyle == bsSizeToolWin);
+}
+
+void TForm::SetAutoSize(bool value)
+{
+    m_autoSize = value;
+    fitToControls();
+    applyBounds();
+}
+
+void TForm::controlsChanged()
+{
+    fitToControls();
+}
+
+void TForm::fitToControls()
+{
+    if (!m_autoSize || Loading())
+        return;
+    int right = 0;
+    int bottom = 0;
+    bool any = false;
+    for (int i = 0; i < ControlCount(); ++i) {
+        const TControl* control = Controls(i);
+        if (!control->Visible())
+            continue;
+        any = true;
+        right = std::max(right, control->Left() + control->Width());
+        bottom = std::max(bottom, control->Top() + control->Height());
+    }
+    // With nothing to enclose the form keeps the size it has.
+    if (any)
+        SetBounds(Left(), Top(), right + FrameLeft + FrameRight, bottom + FrameTop + FrameBottom);
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle value)
@@ -174,6 +207,7 @@ void TForm::Loaded()
         SetClientWidth(std::exchange(m_loadedClientWidth, -1));
     if (m_loadedClientHeight >= 0)
         SetClientHeight(std::exchange(m_loadedClientHeight, -1));
+    fitToControls();
     applyWindowFlags();
     applyBounds();
     updateFocusChain();

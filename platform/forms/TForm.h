@@ -6,12 +6,16 @@
 // Width and Height its outer size: the client area is that size less one
 // fixed frame of 4 pixels at the left, right and bottom and 30 at the top,
 // whatever the window manager draws, so that every client area is exactly as
-// the form was designed.
+// the form was designed. With AutoSize the client area is as large as it
+// must be to enclose the visible controls, from its top-left corner to the
+// farthest right and bottom edge among them, and follows them as they move,
+// resize, show or hide; the user cannot resize such a window.
 class TForm : public TWinControl {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(int ClientWidth READ ClientWidth WRITE SetClientWidth)
     Q_PROPERTY(int ClientHeight READ ClientHeight WRITE SetClientHeight)
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
     Q_PROPERTY(Platform::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_PROPERTY(Platform::TBorderIcons BorderIcons READ BorderIcons WRITE SetBorderIcons)
     Q_PROPERTY(bool OldCreateOrder READ OldCreateOrder WRITE SetOldCreateOrder)
@@ -34,6 +38,9 @@ public:
     void SetClientWidth(int value);
     int ClientHeight() const;
     void SetClientHeight(int value);
+
+    bool AutoSize() const { return m_autoSize; }
+    void SetAutoSize(bool value);
 
     TFormBorderStyle BorderStyle() const { return m_borderStyle; }
     void SetBorderStyle(TFormBorderStyle value);
@@ -83,8 +90,13 @@ public:
 protected:
     void applyBounds() override;
     void applyVisibility() override;
+    void controlsChanged() override;
 
 private:
+    // Sizes the client area to the visible controls when AutoSize is on.
+    // The controls' bounds are only final once the form is read, so while
+    // it is loading this waits for Loaded().
+    void fitToControls();
     void applyWindowFlags();
     bool sizeable() const;
 
@@ -97,6 +109,7 @@ private:
     // The client size a description stores, applied once it is read.
     int m_loadedClientWidth = -1;
     int m_loadedClientHeight = -1;
+    bool m_autoSize = false;
     int m_modalResult = 0;
     bool m_shownOnce = false;
     bool m_deferVisibility = false;

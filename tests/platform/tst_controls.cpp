@@ -188,6 +188,7 @@ private slots:
     void keyPressHandlerMayDestroyItsControl();
     void doubleClickStaysWithTheControlItLandsOn();
     void clickOnTheFormLeavesTheFocusAlone();
+    void autoSizedFormEnclosesItsVisibleControls();
     void childOfAScrolledMemoKeepsItsPlace();
     void memoLinesAreDisplayedLines();
     void memoLinesFromAListEndWithoutAnExtraEntry();
@@ -641,6 +642,33 @@ void tst_Controls::doubleClickStaysWithTheControlItLandsOn()
     QTest::mouseDClick(list->clientWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     QCOMPARE(form.doubleClicked, QStringList());
     QVERIFY(static_cast<QPlainTextEdit*>(memo->widget())->textCursor().selectedText().isEmpty());
+}
+
+// The stored outer size does not fit the controls; AutoSize makes the client
+// area fit them once the form is read, and keeps it fitting.
+void tst_Controls::autoSizedFormEnclosesItsVisibleControls()
+{
+    TTestForm form(nullptr);
+    ReadForm(&form,
+        uR"({"class": "TTestForm", "name": "Form1",
+        "properties": {"AutoSize": true, "Width": 200, "Height": 100},
+        "children": [
+            {"class": "TMemo", "name": "Memo1", "properties": {"Left": 10, "Top": 20, "Width": 300, "Height": 150}},
+            {"class": "TListBox", "name": "List1", "properties": {"Left": 40, "Top": 5, "Width": 50, "Height": 190}}]})"_s
+            .toUtf8());
+    QCOMPARE(QSize(form.ClientWidth(), form.ClientHeight()), QSize(310, 195));
+    QCOMPARE(QSize(form.Width(), form.Height()), QSize(318, 229));
+    QCOMPARE(form.widget()->size(), QSize(310, 195));
+    // Its size is the controls' to decide, not the user's.
+    QCOMPARE(form.widget()->maximumSize(), QSize(310, 195));
+
+    form.Memo1->SetBounds(10, 20, 400, 100);
+    QCOMPARE(form.widget()->size(), QSize(410, 195));
+    form.List1->Hide();
+    QCOMPARE(form.widget()->size(), QSize(410, 120));
+    form.SetAutoSize(false);
+    form.Memo1->SetWidth(100);
+    QCOMPARE(form.widget()->size(), QSize(410, 120));
 }
 
 void tst_Controls::clickOnTheFormLeavesTheFocusAlone()

@@ -306,11 +306,12 @@ const QHash<QString, Shipped>& shippable()
 }
 
 // For the scale test, a logical point inside the plain background of one
-// control of each program that has one: ListBox1, Edit1, the combo box's field.
+// control of each program that has one: ListBox1, Edit1, the combo box's
+// field, the star in the middle of overlabel's picture.
 const QHash<QByteArray, QPoint>& backgroundPoints()
 {
-    static const QHash<QByteArray, QPoint> points
-        = {{"colshow", QPoint(140, 40)}, {"pwdform", QPoint(200, 50)}, {"dropfield", QPoint(135, 18)}};
+    static const QHash<QByteArray, QPoint> points = {{"colshow", QPoint(140, 40)}, {"pwdform", QPoint(200, 50)},
+        {"dropfield", QPoint(135, 18)}, {"overlabel", QPoint(400, 190)}};
     return points;
 }
 
@@ -410,6 +411,9 @@ void tst_Programs::program_data()
                              << QStringLiteral("pwdform");
     QTest::newRow("dropfield") << QStringLiteral(DROPFIELD_PATH) << QStringLiteral("Компонент TComboBox")
                                << QSize(270, 150) << QStringLiteral("dropfield");
+    QTest::newRow("overlabel") << QStringLiteral(OVERLABEL_PATH)
+                               << QStringLiteral("Пример использования прозрачной метки") << QSize(721, 577)
+                               << QStringLiteral("overlabel");
 }
 
 void tst_Programs::program()
