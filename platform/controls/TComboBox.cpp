@@ -54,6 +54,7 @@ TComboBox::TComboBox(TComponent* AOwner)
     m_items = new TItemStrings(c->model(), this);
     initColor(clWindow, false);
     SetTabStop(true);
+    setAccessibleDescription(u"Поле со списком"_s);
     SetDropDownCount(8);
     SetBounds(0, 0, 145, 21);
 
@@ -68,6 +69,16 @@ TComboBox::~TComboBox()
     // its last events must not reach it.
     if (auto* edit = dynamic_cast<TWidgetBase*>(m_edit.data()))
         edit->setControl(nullptr);
+}
+
+void TComboBox::updateAccessibleName()
+{
+    TWinControl::updateAccessibleName();
+    // On Linux Qt announces an editable combo box by its text and hands the
+    // focus to its field, so the field carries the label's text, or else
+    // what kind of control this is.
+    if (m_edit)
+        m_edit->setAccessibleName(accessibleName());
 }
 
 QComboBox* TComboBox::combo() const

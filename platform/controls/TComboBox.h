@@ -55,9 +55,7 @@ protected:
 
     bool takesInput() const override { return true; }
     QPalette::ColorRole colorRole() const override { return QPalette::Base; }
-    // The combo box is announced by its text, which assistive technology
-    // reads from the field.
-    QString accessibleName() const override { return QString(); }
+    void updateAccessibleName() override;
 
 private:
     QComboBox* combo() const;

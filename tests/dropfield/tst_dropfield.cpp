@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include "support/AccessibleNames.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -58,6 +60,8 @@ private slots:
     void escapeClosesTheListWithoutChoosing();
     void enterDoesNotAddTheText();
     void accessibility();
+    void accessibleNames_data();
+    void accessibleNames();
 
 private:
     static QComboBox* combo();
@@ -372,6 +376,12 @@ void tst_Dropfield::accessibility()
     QCOMPARE(box->role(), QAccessible::ComboBox);
     QCOMPARE(box->text(QAccessible::Value), StoredText);
     QVERIFY(!box->text(QAccessible::Name).contains(u"ComboBox1"_s));
+    // The field, which has the focus for assistive technology, says what
+    // kind of control this is.
+    QAccessibleInterface* field = box->focusChild();
+    QVERIFY(field);
+    QCOMPARE(field->role(), QAccessible::EditableText);
+    QCOMPARE(field->text(QAccessible::Name), u"Поле со списком"_s);
     QCOMPARE(box->rect(), QRect(combo()->mapToGlobal(QPoint(0, 0)), QSize(161, 21)));
 
     setField(QString(), 0, 0);
@@ -390,6 +400,25 @@ void tst_Dropfield::accessibility()
         QCOMPARE(item->text(QAccessible::Name), StoredItems.at(row));
         QCOMPARE(bool(item->state().selected), row == 4);
     }
+}
+
+void tst_Dropfield::accessibleNames_data()
+{
+    AccessibleNames::addColumns();
+    QTest::newRow("Form1") << u"Form1"_s << QAccessible::Window << u"Компонент TComboBox"_s;
+    // Qt names an editable combo box on Linux by its text.
+    QTest::newRow("ComboBox1") << u"ComboBox1"_s << QAccessible::ComboBox << StoredText;
+}
+
+void tst_Dropfield::accessibleNames()
+{
+    QFETCH(QString, component);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+
+    TControl* control = AccessibleNames::control(Form1, component);
+    const QString fault = AccessibleNames::fault(Form1, control, component, role, name);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_MAIN(tst_Dropfield)

@@ -1,4 +1,5 @@
 #include "TestForms.h"
+#include "controls/TButton.h"
 #include "controls/TComboBox.h"
 #include "controls/TEdit.h"
 #include "controls/TGraphicControl.h"
@@ -219,6 +220,8 @@ private slots:
     void labelSizesItselfToItsText();
     void labelPaintsTransparentAndGreyed();
     void labelNamesItsFocusControl();
+    void controlIsNamedByItsLabelOrItsKind_data();
+    void controlIsNamedByItsLabelOrItsKind();
     void editChangeFollowsEveryCause_data();
     void editChangeFollowsEveryCause();
     void maskedTextCannotBeCopied();
@@ -1429,7 +1432,56 @@ void tst_Controls::labelNamesItsFocusControl()
     label->SetCaption(u"Другое:"_s);
     QCOMPARE(memoInterface->text(QAccessible::Name), u"Другое:"_s);
     label->SetFocusControl(nullptr);
-    QCOMPARE(memoInterface->text(QAccessible::Name), u"Memo1"_s);
+    QCOMPARE(memoInterface->text(QAccessible::Name), u"Текстовое поле"_s);
+    label->SetFocusControl(memo);
+    delete label;
+    QCOMPARE(memoInterface->text(QAccessible::Name), u"Текстовое поле"_s);
+}
+
+void tst_Controls::controlIsNamedByItsLabelOrItsKind_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("unlabelled");
+    QTest::addColumn<QString>("labelled");
+
+    QTest::newRow("edit") << u"TEdit"_s << u"Поле ввода"_s << u"Имя:"_s;
+    QTest::newRow("memo") << u"TMemo"_s << u"Текстовое поле"_s << u"Имя:"_s;
+    QTest::newRow("list box") << u"TListBox"_s << u"Список вариантов"_s << u"Имя:"_s;
+    // Qt hands the focus of an editable combo box to its field, and names
+    // the combo box itself by its text.
+    QTest::newRow("combo box") << u"TComboBox"_s << u"Поле со списком"_s << u"Имя:"_s;
+    QTest::newRow("scroll bar") << u"TScrollBar"_s << u"Горизонтальная полоса прокрутки"_s << u"Имя:"_s;
+    QTest::newRow("panel") << u"TPanel"_s << u"Панель"_s << u"Имя:"_s;
+    // A button shows its own caption, which a label beside it does not
+    // replace.
+    QTest::newRow("button") << u"TButton"_s << u"Готово"_s << u"Готово"_s;
+}
+
+void tst_Controls::controlIsNamedByItsLabelOrItsKind()
+{
+    QFETCH(QString, className);
+    QFETCH(QString, unlabelled);
+    QFETCH(QString, labelled);
+
+    TForm form(nullptr);
+    const QMetaObject* meta = FindComponentClass(className);
+    QVERIFY(meta);
+    auto* control = qobject_cast<TWinControl*>(meta->newInstance(Q_ARG(TComponent*, &form)));
+    QVERIFY(control);
+    control->SetName(u"Control1"_s);
+    control->SetParent(&form);
+    if (auto* button = qobject_cast<TButton*>(control))
+        button->SetCaption(u"&Готово"_s);
+    form.Show();
+    QWidget* announced = qobject_cast<TComboBox*>(control) ? control->inputWidget() : control->widget();
+
+    QCOMPARE(accessibleName(announced), unlabelled);
+    auto* label = place<TLabel>(&form, &form);
+    label->SetCaption(u"&Имя:"_s);
+    label->SetFocusControl(control);
+    QCOMPARE(accessibleName(announced), labelled);
+    delete label;
+    QCOMPARE(accessibleName(announced), unlabelled);
 }
 
 namespace {
