@@ -13,22 +13,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Gives every row of the list the combo box's item height.
+// Gives every row of the list the combo box's item height. It keeps the
+// height itself, since it lives with the widget, which outlasts the control.
 class ItemHeightDelegate : public QStyledItemDelegate {
 public:
-    ItemHeightDelegate(const TComboBox* owner, QObject* parent)
-        : QStyledItemDelegate(parent)
-        , m_owner(owner)
-    {
-    }
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    int height = 16;
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), m_owner->ItemHeight());
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), height);
     }
-
-private:
-    const TComboBox* m_owner;
 };
 
 } // namespace
@@ -50,7 +46,7 @@ TComboBox::TComboBox(TComponent* AOwner)
     // Qt selects the first row that goes into an empty combo box unless a
     // placeholder text is set, which an editable combo box never shows.
     c->setPlaceholderText(u" "_s);
-    c->setItemDelegate(new ItemHeightDelegate(this, c));
+    c->setItemDelegate(new ItemHeightDelegate(c));
     m_items = new TItemStrings(c->model(), this);
     initColor(clWindow, false);
     SetTabStop(true);
@@ -65,10 +61,13 @@ TComboBox::TComboBox(TComponent* AOwner)
 
 TComboBox::~TComboBox()
 {
-    // The field goes with the combo box widget after this control is gone;
-    // its last events must not reach it.
-    if (auto* edit = dynamic_cast<TWidgetBase*>(m_edit.data()))
+    // The field and the combo box widget go after this control is gone;
+    // neither their last events nor their signals may reach it.
+    if (auto* edit = dynamic_cast<TWidgetBase*>(m_edit.data())) {
         edit->setControl(nullptr);
+        m_edit->disconnect(this);
+    }
+    combo()->disconnect(this);
 }
 
 void TComboBox::updateAccessibleName()
@@ -130,6 +129,7 @@ void TComboBox::SetItemIndex(int value)
 void TComboBox::SetItemHeight(int value)
 {
     m_itemHeight = std::max(1, value);
+    static_cast<ItemHeightDelegate*>(combo()->itemDelegate())->height = m_itemHeight;
     combo()->view()->doItemsLayout();
 }
 

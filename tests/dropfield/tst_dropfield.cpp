@@ -54,6 +54,8 @@ private slots:
     void backspaceAndDeleteDoNotComplete_data();
     void backspaceAndDeleteDoNotComplete();
     void keyPressHandlerSeesAndChangesEachCharacter();
+    void inputMethodCommitCompletes_data();
+    void inputMethodCommitCompletes();
     void listOpensBelowTheFieldWithEveryItem();
     void listChoosesAnItem_data();
     void listChoosesAnItem();
@@ -270,6 +272,44 @@ void tst_Dropfield::keyPressHandlerSeesAndChangesEachCharacter()
     QCOMPARE(Form1->ComboBox1->Text(), u"строки"_s);
     QCOMPARE(edit()->selectedText(), u"троки"_s);
     QCOMPARE(watcher.changes, 1);
+}
+
+void tst_Dropfield::inputMethodCommitCompletes_data()
+{
+    QTest::addColumn<QString>("commit");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("selectedAfter");
+    QTest::addColumn<int>("itemIndex");
+
+    QTest::newRow("one letter") << u"с"_s << u"строки"_s << u"троки"_s << 2;
+    QTest::newRow("two letters complete in turn") << u"ст"_s << u"строки"_s << u"роки"_s << 2;
+    QTest::newRow("changed and dropped by the handler") << u"#x"_s << u"строки"_s << u"троки"_s << 2;
+    QTest::newRow("no item begins with it") << u"сы"_s << u"сы"_s << u""_s << -1;
+}
+
+// What an input method commits (a dead key, a compose sequence, a candidate
+// list) is typed character by character, through the handler, and completes
+// as typed keys do.
+void tst_Dropfield::inputMethodCommitCompletes()
+{
+    QFETCH(QString, commit);
+    QFETCH(QString, after);
+    QFETCH(QString, selectedAfter);
+    QFETCH(int, itemIndex);
+
+    KeyWatcher watcher;
+    Form1->ComboBox1->SetOnKeyPress(TKeyPressEvent(&watcher, &KeyWatcher::KeyPress));
+    setField(QString(), 0, 0);
+    QInputMethodEvent composing(commit.left(1), {});
+    QApplication::sendEvent(QApplication::focusWidget(), &composing);
+    QInputMethodEvent committed;
+    committed.setCommitString(commit);
+    QApplication::sendEvent(QApplication::focusWidget(), &committed);
+
+    QCOMPARE(watcher.seen, commit);
+    QCOMPARE(Form1->ComboBox1->Text(), after);
+    QCOMPARE(edit()->selectedText(), selectedAfter);
+    QCOMPARE(Form1->ComboBox1->ItemIndex(), itemIndex);
 }
 
 void tst_Dropfield::listOpensBelowTheFieldWithEveryItem()

@@ -187,6 +187,7 @@ private slots:
     void fontHeightIsCharacterOrCellHeight_data();
     void fontHeightIsCharacterOrCellHeight();
     void keyPressHandlerMayDestroyItsControl();
+    void comboBoxDestroyedWhileInUse();
     void doubleClickStaysWithTheControlItLandsOn();
     void clickOnTheFormLeavesTheFocusAlone();
     void childOfAScrolledMemoKeepsItsPlace();
@@ -615,6 +616,45 @@ void tst_Controls::keyPressHandlerMayDestroyItsControl()
     QApplication::sendEvent(memo->widget(), &press);
     QVERIFY(!memo);
     QCOMPARE(form.ControlCount(), 0);
+}
+
+namespace {
+
+struct ChangeCounter : QObject {
+    int count = 0;
+    void Change(TObject* /*Sender*/) { ++count; }
+};
+
+} // namespace
+
+// The field and the list of a combo box go with its widget, after the
+// control itself: their last events (the focus leaving, the list closing)
+// must not reach it.
+void tst_Controls::comboBoxDestroyedWhileInUse()
+{
+    TForm form(nullptr);
+    auto* memo = place<TMemo>(&form, &form);
+    auto* box = place<TComboBox>(&form, &form);
+    box->Items()->Assign({u"один"_s, u"два"_s});
+    ChangeCounter changes;
+    box->SetOnChange(TNotifyEvent(&changes, &ChangeCounter::Change));
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+    box->SetFocus();
+    auto* combo = static_cast<QComboBox*>(box->widget());
+    QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+    QVERIFY(combo->view()->isVisible());
+    QTest::keyClick(combo->view(), Qt::Key_Down);
+    const QPointer<QWidget> field = combo->lineEdit();
+    const QPointer<QWidget> list = combo->view();
+
+    delete box;
+    QVERIFY(!field && !list);
+    QCOMPARE(form.ControlCount(), 1);
+    QCOMPARE(changes.count, 0);
+    memo->SetFocus();
+    QTest::keyClick(memo->widget(), Qt::Key_A);
+    QCOMPARE(memo->Lines()->Text(), u"a"_s);
 }
 
 void tst_Controls::doubleClickStaysWithTheControlItLandsOn()

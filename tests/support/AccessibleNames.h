@@ -56,8 +56,8 @@ inline TControl* control(TComponent* form, const QString& component)
 
 // What is wrong with `control`, a control of `form`, against the row's role
 // and name, or an empty text when nothing is.
-inline QString fault(
-    const TComponent* form, const TControl* control, const QString& component, QAccessible::Role role, const QString& name)
+inline QString fault(const TComponent* form, const TControl* control, const QString& component, QAccessible::Role role,
+    const QString& name)
 {
     if (!control)
         return QStringLiteral("no control %1").arg(component);
