@@ -54,7 +54,10 @@ TComboBox::TComboBox(TComponent* AOwner)
     SetDropDownCount(8);
     SetBounds(0, 0, 145, 21);
 
-    connect(edit, &QLineEdit::textEdited, this, [this] { Change(); });
+    connect(edit, &QLineEdit::textChanged, this, [this] {
+        if (!m_changingText)
+            Change();
+    });
     connect(c, &QComboBox::activated, this, [this](int index) { itemChosen(index); });
     connect(c, &QComboBox::currentIndexChanged, this, [this] { showSelectionInList(); });
 }
@@ -107,6 +110,22 @@ void TComboBox::SetText(const QString& value)
         m_edit->setText(value);
 }
 
+void TComboBox::changeText(const std::function<void()>& change, bool notify)
+{
+    if (m_changingText) {
+        change();
+        return;
+    }
+    const QString before = m_edit->text();
+    m_changingText = true;
+    change();
+    m_changingText = false;
+    // OnChange comes last, once the field is as the user will see it, since
+    // a handler may free this control.
+    if (notify && m_edit->text() != before)
+        Change();
+}
+
 int TComboBox::ItemIndex() const
 {
     if (Loading() && m_pendingItemIndex)
@@ -121,9 +140,11 @@ void TComboBox::SetItemIndex(int value)
         return;
     }
     const bool valid = value >= 0 && value < m_items->Count();
-    combo()->setCurrentIndex(valid ? value : -1);
-    // Qt leaves the field alone when the index stays the same.
-    m_edit->setText(valid ? m_items->Strings(value) : QString());
+    changeText([&] {
+        combo()->setCurrentIndex(valid ? value : -1);
+        // Qt leaves the field alone when the index stays the same.
+        m_edit->setText(valid ? m_items->Strings(value) : QString());
+    });
 }
 
 void TComboBox::SetItemHeight(int value)
@@ -148,15 +169,21 @@ void TComboBox::Loaded()
     TWinControl::Loaded();
     const std::optional<int> index = std::exchange(m_pendingItemIndex, std::nullopt);
     const std::optional<QString> text = std::exchange(m_pendingText, std::nullopt);
-    if (index)
-        SetItemIndex(*index);
-    if (text)
-        SetText(*text);
+    // The stored settings are the control's first state, not a change.
+    changeText(
+        [&] {
+            if (index)
+                SetItemIndex(*index);
+            if (text)
+                SetText(*text);
+        },
+        false);
 }
 
 void TComboBox::Change()
 {
-    m_onChange(this);
+    if (!Loading())
+        m_onChange(this);
 }
 
 void TComboBox::KeyPress(QChar& key)
@@ -172,25 +199,24 @@ void TComboBox::KeyPress(QChar& key)
 
 void TComboBox::typeCharacter(QChar c)
 {
-    const QString text = m_edit->text();
-    const QString prefix = (m_edit->hasSelectedText() ? text.left(m_edit->selectionStart()) : text) + c;
-    int found = -1;
-    for (int i = 0; i < m_items->Count() && found < 0; ++i) {
-        if (m_items->Strings(i).startsWith(prefix, Qt::CaseInsensitive))
-            found = i;
-    }
-    selectKeepingText(found);
-    if (found < 0) {
-        m_edit->insert(QString(c));
-        return;
-    }
-    const QString completed = prefix + m_items->Strings(found).mid(prefix.size());
-    m_edit->selectAll();
-    // The change handler runs inside insert() and may free this control.
-    const QPointer<TComboBox> alive = this;
-    m_edit->insert(completed);
-    if (alive)
+    changeText([&] {
+        const QString text = m_edit->text();
+        const QString prefix = (m_edit->hasSelectedText() ? text.left(m_edit->selectionStart()) : text) + c;
+        int found = -1;
+        for (int i = 0; i < m_items->Count() && found < 0; ++i) {
+            if (m_items->Strings(i).startsWith(prefix, Qt::CaseInsensitive))
+                found = i;
+        }
+        selectKeepingText(found);
+        if (found < 0) {
+            m_edit->insert(QString(c));
+            return;
+        }
+        const QString completed = prefix + m_items->Strings(found).mid(prefix.size());
+        m_edit->selectAll();
+        m_edit->insert(completed);
         m_edit->setSelection(int(prefix.size()), int(completed.size() - prefix.size()));
+    });
 }
 
 void TComboBox::selectKeepingText(int index)
@@ -216,9 +242,10 @@ void TComboBox::itemChosen(int index)
 {
     if (index < 0)
         return;
-    m_edit->setText(m_items->Strings(index));
-    m_edit->selectAll();
-    Change();
+    changeText([&] {
+        m_edit->setText(m_items->Strings(index));
+        m_edit->selectAll();
+    });
 }
 
 void TComboBox::showSelectionInList()

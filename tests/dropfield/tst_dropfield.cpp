@@ -262,9 +262,9 @@ void tst_Dropfield::backspaceAndDeleteDoNotComplete()
 void tst_Dropfield::keyPressHandlerSeesAndChangesEachCharacter()
 {
     KeyWatcher watcher;
+    setField(QString(), 0, 0);
     Form1->ComboBox1->SetOnKeyPress(TKeyPressEvent(&watcher, &KeyWatcher::KeyPress));
     Form1->ComboBox1->SetOnChange(TNotifyEvent(&watcher, &KeyWatcher::Change));
-    setField(QString(), 0, 0);
 
     // The changed character is the one completed; a dropped one is gone.
     type(u"#x"_s);
