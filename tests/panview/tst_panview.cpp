@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include "support/AccessibleNames.h"
+
 #include "core/Exception.h"
 
 #include <QAccessible>
@@ -101,6 +103,8 @@ private slots:
     void bmpSuite_data();
     void bmpSuite();
     void accessibility();
+    void accessibleNames_data();
+    void accessibleNames();
 
 private:
     static QString picturePath();
@@ -570,6 +574,28 @@ void tst_Panview::accessibility()
     QCOMPARE(image->role(), QAccessible::Graphic);
     QCOMPARE(image->rect(), QRect(Form1->Panel1->widget()->mapToGlobal(QPoint(-503, -383)), QSize(800, 600)));
     QVERIFY(!image->text(QAccessible::Name).contains(u"Image1"_s));
+}
+
+void tst_Panview::accessibleNames_data()
+{
+    AccessibleNames::addColumns();
+    QTest::newRow("Form1") << u"Form1"_s << QAccessible::Window << u"Компонент TScrollBar"_s;
+    QTest::newRow("VertBar") << u"VertBar"_s << QAccessible::ScrollBar << u"Вертикальная полоса прокрутки"_s;
+    QTest::newRow("HorzBar") << u"HorzBar"_s << QAccessible::ScrollBar << u"Горизонтальная полоса прокрутки"_s;
+    QTest::newRow("Panel1") << u"Panel1"_s << QAccessible::Pane << u"Панель"_s;
+    QTest::newRow("Image1") << u"Image1"_s << QAccessible::Graphic << u"Рисунок"_s;
+}
+
+void tst_Panview::accessibleNames()
+{
+    QFETCH(QString, component);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+
+    createForm(Entry::File, fileBytes(QStringLiteral(SAMPLE_IMAGE)));
+    TControl* control = AccessibleNames::control(Form1, component);
+    const QString fault = AccessibleNames::fault(Form1, control, component, role, name);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_MAIN(tst_Panview)

@@ -193,6 +193,19 @@ private:
     bool m_valid = false;
 };
 
+// Every program under test, by name, for the tables that hold for all.
+const QList<std::pair<const char*, QString>>& everyProgram()
+{
+    static const QList<std::pair<const char*, QString>> programs = {
+        {"dotpick", QStringLiteral(DOTPICK_PATH)},
+        {"panview", QStringLiteral(PANVIEW_PATH)},
+        {"colshow", QStringLiteral(COLSHOW_PATH)},
+        {"pwdform", QStringLiteral(PWDFORM_PATH)},
+        {"dropfield", QStringLiteral(DROPFIELD_PATH)},
+    };
+    return programs;
+}
+
 // What a program printed, for a failure message.
 QString printedBy(QProcess& process)
 {
@@ -645,6 +658,8 @@ void tst_Programs::pasteWithoutClipboardOwnerPastesNothing_data()
     QTest::addColumn<QPoint>("editor");
 
     QTest::newRow("dotpick") << QStringLiteral(DOTPICK_PATH) << QPoint(100, 100);
+    QTest::newRow("pwdform") << QStringLiteral(PWDFORM_PATH) << QPoint(100, 50);
+    QTest::newRow("dropfield") << QStringLiteral(DROPFIELD_PATH) << QPoint(50, 18);
 }
 
 // Nothing on this display was ever copied, so nobody owns the clipboard or
@@ -689,8 +704,10 @@ void tst_Programs::lostDisplayEndsWithFailure_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("serverEnds");
 
-    QTest::newRow("the window is killed") << QStringLiteral(DOTPICK_PATH) << false;
-    QTest::newRow("the X server ends") << QStringLiteral(DOTPICK_PATH) << true;
+    for (const auto& [name, path] : everyProgram()) {
+        QTest::addRow("%s: the window is killed", name) << path << false;
+        QTest::addRow("%s: the X server ends", name) << path << true;
+    }
 }
 
 // Losing the display ends the program with a failure status, not a crash.
@@ -758,8 +775,10 @@ void tst_Programs::withoutDisplayReportsInOneLine_data()
     while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused)))
         ++unused;
 
-    QTest::newRow("no display named") << QStringLiteral(DOTPICK_PATH) << QString();
-    QTest::newRow("a display that is not there") << QStringLiteral(DOTPICK_PATH) << QStringLiteral(":%1").arg(unused);
+    for (const auto& [name, path] : everyProgram()) {
+        QTest::addRow("%s: no display named", name) << path << QString();
+        QTest::addRow("%s: a display that is not there", name) << path << QStringLiteral(":%1").arg(unused);
+    }
 }
 
 void tst_Programs::withoutDisplayReportsInOneLine()
