@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "forms/FormReader.h"
+#include "support/AccessibleNames.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -75,6 +76,8 @@ private slots:
     void invalidPictureFailsTheRead_data();
     void invalidPictureFailsTheRead();
     void accessibility();
+    void accessibleNames_data();
+    void accessibleNames();
 
 private:
     QTimer m_errorBoxWatch;
@@ -286,6 +289,25 @@ void tst_Overlabel::accessibility()
     QVERIFY(window);
     QVERIFY(window->indexOfChild(label) >= 0);
     QVERIFY(window->indexOfChild(picture) >= 0);
+}
+
+void tst_Overlabel::accessibleNames_data()
+{
+    AccessibleNames::addColumns();
+    QTest::newRow("Form1") << u"Form1"_s << QAccessible::Window << u"Пример использования прозрачной метки"_s;
+    QTest::newRow("Image1") << u"Image1"_s << QAccessible::Graphic << u"Рисунок"_s;
+    QTest::newRow("Label1") << u"Label1"_s << QAccessible::StaticText << CaptionText;
+}
+
+void tst_Overlabel::accessibleNames()
+{
+    QFETCH(QString, component);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+
+    TControl* control = AccessibleNames::control(Form1, component);
+    const QString fault = AccessibleNames::fault(Form1, control, component, role, name);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_MAIN(tst_Overlabel)

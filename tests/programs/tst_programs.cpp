@@ -202,6 +202,7 @@ const QList<std::pair<const char*, QString>>& everyProgram()
         {"colshow", QStringLiteral(COLSHOW_PATH)},
         {"pwdform", QStringLiteral(PWDFORM_PATH)},
         {"dropfield", QStringLiteral(DROPFIELD_PATH)},
+        {"overlabel", QStringLiteral(OVERLABEL_PATH)},
     };
     return programs;
 }
