@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "support/AccessibleNames.h"
+#include "support/ErrorBoxWatch.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -82,7 +83,7 @@ private:
     static void doubleClick(const QPoint& position);
     static void doubleClickItem(int row);
 
-    QTimer m_errorBoxWatch;
+    ErrorBoxWatch m_errorBoxWatch;
     QStringList m_errorBoxes;
 };
 
@@ -172,14 +173,7 @@ void tst_Dotpick::initTestCase()
     Application->Initialize();
     // An exception in a handler opens a modal error box, which would stop
     // the run; the box is closed and its text makes the test fail instead.
-    m_errorBoxWatch.setInterval(100);
-    connect(&m_errorBoxWatch, &QTimer::timeout, this, [this] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            m_errorBoxes.append(box->text());
-            box->done(QMessageBox::Ok);
-        }
-    });
-    m_errorBoxWatch.start();
+    m_errorBoxWatch.start(&m_errorBoxes, 100);
 }
 
 void tst_Dotpick::init()

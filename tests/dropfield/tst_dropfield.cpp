@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "support/AccessibleNames.h"
+#include "support/ErrorBoxWatch.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -73,7 +74,7 @@ private:
     static void setField(const QString& text, int selectionStart, int selectionLength);
     static void openListByKeyboard();
 
-    QTimer m_errorBoxWatch;
+    ErrorBoxWatch m_errorBoxWatch;
     QStringList m_errorBoxes;
 };
 
@@ -131,14 +132,7 @@ void tst_Dropfield::initTestCase()
     Application->Initialize();
     // An error box would stop the run; it is closed and its text fails the
     // test instead.
-    m_errorBoxWatch.setInterval(100);
-    connect(&m_errorBoxWatch, &QTimer::timeout, this, [this] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            m_errorBoxes.append(box->text());
-            box->done(QMessageBox::Ok);
-        }
-    });
-    m_errorBoxWatch.start();
+    m_errorBoxWatch.start(&m_errorBoxes, 100);
 }
 
 void tst_Dropfield::init()

@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "forms/FormReader.h"
 #include "support/AccessibleNames.h"
+#include "support/ErrorBoxWatch.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -80,7 +81,7 @@ private slots:
     void accessibleNames();
 
 private:
-    QTimer m_errorBoxWatch;
+    ErrorBoxWatch m_errorBoxWatch;
     QStringList m_errorBoxes;
     QByteArray m_bitmap;
     QImage m_picture;
@@ -89,14 +90,7 @@ private:
 void tst_Overlabel::initTestCase()
 {
     Application->Initialize();
-    m_errorBoxWatch.setInterval(100);
-    connect(&m_errorBoxWatch, &QTimer::timeout, this, [this] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            m_errorBoxes.append(box->text());
-            box->done(QMessageBox::Ok);
-        }
-    });
-    m_errorBoxWatch.start();
+    m_errorBoxWatch.start(&m_errorBoxes, 100);
 
     // The picture as the generator writes it today.
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "support/AccessibleNames.h"
+#include "support/ErrorBoxWatch.h"
 
 #include "core/Exception.h"
 
@@ -113,7 +114,7 @@ private:
     QScrollBar* bar(TScrollBar* control) const { return static_cast<QScrollBar*>(control->widget()); }
     QRect subControl(TScrollBar* control, QStyle::SubControl part) const;
 
-    QTimer m_errorBoxWatch;
+    ErrorBoxWatch m_errorBoxWatch;
     QStringList m_errorBoxes;
 };
 
@@ -190,14 +191,7 @@ void tst_Panview::initTestCase()
     Application->Initialize();
     // An error box is modal and would stop the run: it is closed and its
     // text kept for the test to check.
-    m_errorBoxWatch.setInterval(50);
-    connect(&m_errorBoxWatch, &QTimer::timeout, this, [this] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            m_errorBoxes.append(box->text());
-            box->done(QMessageBox::Ok);
-        }
-    });
-    m_errorBoxWatch.start();
+    m_errorBoxWatch.start(&m_errorBoxes);
 }
 
 void tst_Panview::cleanup()

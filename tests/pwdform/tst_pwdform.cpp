@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "support/AccessibleNames.h"
+#include "support/ErrorBoxWatch.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -111,7 +112,7 @@ private:
     void makeReady();
     void openForm(const QString& configuration);
 
-    QTimer m_errorBoxWatch;
+    ErrorBoxWatch m_errorBoxWatch;
     QStringList m_errorBoxes;
 };
 
@@ -120,14 +121,7 @@ void tst_Pwdform::initTestCase()
     Application->Initialize();
     // An error box is modal and would stop the run; it is closed and its
     // text kept for the test to judge.
-    m_errorBoxWatch.setInterval(50);
-    connect(&m_errorBoxWatch, &QTimer::timeout, this, [this] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            m_errorBoxes.append(box->text());
-            box->done(QMessageBox::Ok);
-        }
-    });
-    m_errorBoxWatch.start();
+    m_errorBoxWatch.start(&m_errorBoxes);
 }
 
 void tst_Pwdform::openForm(const QString& configuration)
