@@ -6,7 +6,8 @@
 //
 //   screenshot <program> <output.png> [text]
 //
-// In the text, a tab stands for the Tab key. A blinking caret makes the
+// In the text, a tab stands for the Tab key, and {Down}, {Up}, {Home} and
+// {End} for those keys, which type nothing. A blinking caret makes the
 // window alternate between two pictures; the darker one, caret shown, is
 // kept, so that every run writes the same file.
 
@@ -20,6 +21,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +88,29 @@ QImage capture(xcb_connection_t* x, xcb_window_t window)
 
 // Presses and releases the key that gives `keysym`, with Shift held when the
 // keysym is on the key's shifted level.
+// The keys that type `text`, with the named keys of the header comment.
+QList<xcb_keysym_t> keysymsOf(const QString& text)
+{
+    static const QList<std::pair<QString, xcb_keysym_t>> named = {
+        {QStringLiteral("{Down}"), 0xff54},
+        {QStringLiteral("{Up}"), 0xff52},
+        {QStringLiteral("{Home}"), 0xff50},
+        {QStringLiteral("{End}"), 0xff57},
+    };
+    QList<xcb_keysym_t> keys;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto key = std::find_if(named.begin(), named.end(),
+            [&](const auto& entry) { return QStringView(text).sliced(i).startsWith(entry.first); });
+        if (key != named.end()) {
+            keys.append(key->second);
+            i += key->first.size() - 1;
+        } else {
+            keys.append(text.at(i) == u'\t' ? 0xff09 : text.at(i).unicode());
+        }
+    }
+    return keys;
+}
+
 bool sendKey(xcb_connection_t* x, xcb_window_t root, xcb_window_t window, xcb_keysym_t keysym)
 {
     const xcb_setup_t* setup = xcb_get_setup(x);
@@ -203,8 +228,7 @@ int main(int argc, char* argv[])
     if (settledPicture(x, window).isNull())
         return fail("the window did not settle: ", argv[1]);
     const QString text = argc == 4 ? QString::fromUtf8(argv[3]) : QString();
-    for (const QChar c : text) {
-        const xcb_keysym_t keysym = c == u'\t' ? 0xff09 : c.unicode();
+    for (const xcb_keysym_t keysym : keysymsOf(text)) {
         if (!sendKey(x, root, window, keysym))
             return fail("the X server has no key for a character of the text");
         // Each key is handled before the next, as when a person types.
