@@ -1,6 +1,8 @@
 // colshow's window written straight against Qt Widgets: the reference that
 // the layer's start-up and memory figures for colshow are compared with.
 
+#include "bare_icon.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QLabel>
@@ -64,6 +66,7 @@ void addLabel(QWidget* form, int left, int top, const QString& text)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    bareSetWindowIcon();
     QApplication::setStyle(QStringLiteral("Windows"));
     QWidget form;
     form.setWindowTitle(QStringLiteral("Форма, показывающая примеры окон списков"));

@@ -1,6 +1,8 @@
 // The dropfield window written straight against Qt Widgets: the reference
 // that the layer's start-up and memory figures are compared with.
 
+#include "bare_icon.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFont>
@@ -11,6 +13,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    bareSetWindowIcon();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
 
     QWidget form(nullptr,

@@ -2,6 +2,8 @@
 // scroll bars, the same framed picture from image.bmp beside the program,
 // as the reference for the layer's start-up and memory figures.
 
+#include "bare_icon.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QImageReader>
@@ -42,6 +44,7 @@ private:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    bareSetWindowIcon();
     QApplication::setStyle(QStringLiteral("Fusion"));
     QWidget form;
     form.setWindowTitle(QStringLiteral("Компонент TScrollBar"));

@@ -2,6 +2,8 @@
 // the same configuration read and the same hash check on every change of
 // the first field, as the reference for start-up and memory.
 
+#include "bare_icon.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +20,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    bareSetWindowIcon();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     if (sodium_init() < 0)
         return 1;

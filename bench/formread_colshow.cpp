@@ -3,7 +3,8 @@
 // Both are timed without showing the form, alternating, and each build is
 // destroyed before the next.
 //
-// Output: "figure formread_us <read|code> <median>" and "note: ..." lines.
+// Output: "figure colshow_formread_us <read|code> <median>" and
+// "note colshow <text>" lines.
 
 #include "Unit1.h"
 
@@ -110,9 +111,9 @@ int main(int argc, char** argv)
                 (byReader ? read : code).push_back(us);
         }
     }
-    std::printf("figure formread_us read %.3f\n", median(read));
-    std::printf("figure formread_us code %.3f\n", median(code));
-    std::printf("note: form building: %d builds of each after %d warm-up, alternating.\n", iterations, warmup);
+    std::printf("figure colshow_formread_us read %.3f\n", median(read));
+    std::printf("figure colshow_formread_us code %.3f\n", median(code));
+    std::printf("note colshow form building: %d builds of each after %d warm-up, alternating.\n", iterations, warmup);
     std::fflush(stdout);
     // Tearing the application down is not what is measured.
     std::_Exit(0);

@@ -61,7 +61,7 @@ int runKeystrokeBench(const KeystrokeSubject& subject, int argc, char** argv)
     }
 
     if (!QTest::qWaitForWindowExposed(subject.window, 10000))
-        std::printf("note: %s: the window was not reported exposed; timing it anyway.\n", subject.variant);
+        std::printf("note dotpick %s: the window was not reported exposed; timing it anyway.\n", subject.variant);
     subject.window->activateWindow();
     QCoreApplication::processEvents();
 
@@ -90,10 +90,11 @@ int runKeystrokeBench(const KeystrokeSubject& subject, int argc, char** argv)
     std::sort(micros.begin(), micros.end());
     const size_t n = micros.size();
     const double median = n % 2 ? micros[n / 2] : (micros[n / 2 - 1] + micros[n / 2]) / 2.0;
-    std::printf("figure key_us_median %s %.1f\n", subject.variant, median);
-    std::printf("figure key_us_p99 %s %.1f\n", subject.variant, percentile(micros, 0.99));
-    std::printf("note: full stop, %s on %s: %d key presses timed after %d warm-up; fastest %.1f µs, slowest %.1f µs; "
-                "list not shown after %d, full stop not inserted after %d.\n",
+    std::printf("figure dotpick_key_us_median %s %.1f\n", subject.variant, median);
+    std::printf("figure dotpick_key_us_p99 %s %.1f\n", subject.variant, percentile(micros, 0.99));
+    std::printf(
+        "note dotpick full stop, %s on %s: %d key presses timed after %d warm-up; fastest %.1f µs, slowest %.1f µs; "
+        "list not shown after %d, full stop not inserted after %d.\n",
         subject.variant, qPrintable(QGuiApplication::platformName()), iterations, warmup, micros.front(), micros.back(),
         notShown, notInserted);
     std::fflush(stdout);

@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     Form1->Show();
     QWidget* edit = Form1->Edit1->widget();
     if (!QTest::qWaitForWindowExposed(Form1->widget(), 10000))
-        std::printf("note: pwdform: the window was not reported exposed; timing it anyway.\n");
+        std::printf("note pwdform the window was not reported exposed; timing it anyway.\n");
     Form1->widget()->activateWindow();
     QCoreApplication::processEvents();
 
@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     std::printf("figure pwdform_key_ms_p99 layer %.2f\n", percentile(keystrokes, 0.99));
     std::printf("figure pwdform_key_ms_median bare %.2f\n", median(checks));
     std::printf("figure pwdform_key_ms_p99 bare %.2f\n", percentile(checks, 0.99));
-    std::printf("note: pwdform keystroke on %s: %zu keystrokes timed after one warm-up round, against the hash check "
+    std::printf("note pwdform keystroke on %s: %zu keystrokes timed after one warm-up round, against the hash check "
                 "alone; %d wrong states.\n",
         qPrintable(QGuiApplication::platformName()), keystrokes.size(), wrongStates);
     std::fflush(stdout);

@@ -1,7 +1,8 @@
 // Times the memo where its cost grows with the text: assigning many lines,
 // a full stop typed at the end of a long text, and a keystroke in a long
 // line without spaces, each at two sizes ten times apart, in dotpick's own
-// editor. Prints "figure <name> layer <value>" lines for bench/run.sh.
+// editor. Prints "figure dotpick_memo_<measure>_<size> layer <ms>" and
+// "note dotpick <text>" lines for bench/run.sh.
 
 #include "Unit1.h"
 
@@ -55,8 +56,8 @@ double medianMs(int runs, const std::function<void()>& prepare, const std::funct
 
 void report(const char* name, double ms, const char* what)
 {
-    std::printf("figure %s layer %.2f\n", name, ms);
-    std::printf("note: %s: median %.2f ms.\n", what, ms);
+    std::printf("figure dotpick_%s layer %.2f\n", name, ms);
+    std::printf("note dotpick %s: median %.2f ms.\n", what, ms);
     std::fflush(stdout);
 }
 
@@ -73,7 +74,8 @@ int main(int argc, char** argv)
     Application->CreateForm<TForm1>(Form1);
     Form1->Show();
     auto* editor = qobject_cast<QPlainTextEdit*>(Form1->Editor->widget());
-    QTest::qWaitForWindowExposed(editor->window(), 10000);
+    if (!QTest::qWaitForWindowExposed(editor->window(), 10000))
+        std::printf("note dotpick the memo's window was not reported exposed; timing it anyway.\n");
     editor->window()->activateWindow();
     editor->setFocus();
     TStrings* lines = Form1->Editor->Lines();
@@ -97,7 +99,7 @@ int main(int argc, char** argv)
         };
         const double ms = medianMs(runs, prepare, [editor] { QTest::keyClick(editor, '.'); });
         if (!Form1->WordList->Visible())
-            std::printf("note: the full stop in %d lines did not show the list.\n", count);
+            std::printf("note dotpick the full stop in %d lines did not show the list.\n", count);
         const QByteArray name = "memo_stop_" + QByteArray::number(count);
         const QByteArray what = "full stop typed at the end of " + QByteArray::number(count) + " lines";
         report(name.constData(), ms, what.constData());
@@ -124,7 +126,7 @@ int main(int argc, char** argv)
             = "keystroke at the end of a line of " + QByteArray::number(length) + " characters without spaces";
         report(name.constData(), ms, what.constData());
     }
-    std::printf("note: memo figures on %s, %d runs each.\n", qPrintable(QGuiApplication::platformName()), runs);
+    std::printf("note dotpick memo figures on %s, %d runs each.\n", qPrintable(QGuiApplication::platformName()), runs);
     std::fflush(stdout);
     std::_Exit(0);
 }

@@ -1,41 +1,36 @@
 #!/usr/bin/env bash
-# Benchmarks of the programs against the same windows written straight
-# against Qt (bench/bare_<program>.cpp), printed as Markdown tables.
+# Benchmarks of the programs, each against the same window written straight
+# against Qt (bench/bare_<program>.cpp) or against the same work done
+# another way, printed as one Markdown table per program.
 #
-#   bench/run.sh <build-dir>
+#   bench/run.sh [--quick] <build-dir> [program...]
 #
-# The same start-up and memory figures for colshow (bench/bare_colshow.cpp),
-# and colshow's form built from its description against the same form built
-# in code on the layer (bench/formread_colshow.cpp), in a second table.
-#
-# Targets:
-#   start-up to the first painted frame, median:  dotpick / bare <= 1.10
-#   peak memory (max RSS at that frame), median:   dotpick / bare <= 1.10
-#   full stop typed to the word list shown:        median and 99th percentile
-#                                                  under 1 ms (1000 us)
-#   dotpick's memo, each at two sizes ten times apart so that the growth
-#   shows: Lines.Assign of 10,000 lines; a full stop typed at the end of
-#   10,000 lines; a keystroke in a line of 100,000 characters without
-#   spaces (under 50 ms).
-#   dropfield, start-up and peak memory:           dropfield / bare <= 1.10 each
-#                                                  (bench/bare_dropfield.cpp)
-#   panview, 800 x 600 picture: start-up and peak memory as above
-#   panview, 8000 x 6000 picture: peak memory <= bare + 1.1 x the decoded
-#                                  picture; one scroll step (position change
-#                                  to repainted frame) <= 1.2 x the small one's
-#   pwdform: start-up and memory as above; one keystroke in Edit1 to the
-#   fields' new state, hash check included: median under 50 ms
+# Without programs named, every program is measured. --quick takes few
+# samples of each measure, enough to see that everything still runs (about
+# a minute once built); its figures are too noisy to judge the targets by.
 #
 # The build dir is configured with Ninja in Release mode if it has not been
 # configured yet. Everything runs under one Xvfb server.
 #
-# RUNS (default 30) is how many times each program is started;
-# KEY_PRESSES (default 2000) is how many full stops each variant times;
-# MEMO_RUNS (default 5) is how many times each memo measure is taken.
-# LARGE_RUNS (default 10) is how many times each program is started with
-# the large picture; SCROLL_STEPS (default 2000) how many steps are timed.
-# PWDFORM_ROUNDS (default 30) how many times the password is typed in full.
-# FORM_BUILDS (default 300) is how many times colshow's form is built each way.
+# Every benchmark program prints lines of two kinds on stdout:
+#   figure <program>_<measure> <variant> <value>
+#   note <program> <text>
+# where the variant is "layer" or "bare" for a program and its bare-Qt twin,
+# or names the case measured (a picture's size, "read" or "code"). Each
+# program has a section below that runs its benchmarks, and a table that
+# says which figures it shows; a new program adds one of each and its name
+# to `programs`.
+#
+# Sample counts, each overridable from the environment (quick in brackets):
+#   RUNS (30 [5])            start-ups of each variant of each program
+#   WARMUP (2 [1])           uncounted start-ups of each before those
+#   KEY_PRESSES (2000 [200]) full stops timed in dotpick and its bare twin
+#   MEMO_RUNS (5 [1])        timings of each dotpick memo measure
+#   LARGE_RUNS (10 [2])      start-ups of panview with the large picture
+#   SCROLL_STEPS (2000 [200]) panview scroll steps timed per picture
+#   PWDFORM_ROUNDS (30 [3])  times pwdform's password is typed in full
+#   FORM_BUILDS (300 [30])   builds of colshow's form each way
+#   FORM_READS (300 [30])    reads of overlabel's form with its picture
 # The script reports figures only: it does not judge them by its exit status.
 
 set -uo pipefail
@@ -43,192 +38,275 @@ set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source_dir=$(dirname "$here")
 
+programs=(dotpick panview pwdform overlabel colshow dropfield)
+
+quick=0
+if [[ ${1:-} == --quick ]]; then
+    quick=1
+    shift
+fi
+sample() { # sample <variable> <full> <quick>
+    local value=${!1:-}
+    [[ -n $value ]] || value=$(((quick)) && echo "$3" || echo "$2")
+    echo "$value"
+}
+RUNS=$(sample RUNS 30 5)
+WARMUP=$(sample WARMUP 2 1)
+KEY_PRESSES=$(sample KEY_PRESSES 2000 200)
+MEMO_RUNS=$(sample MEMO_RUNS 5 1)
+LARGE_RUNS=$(sample LARGE_RUNS 10 2)
+SCROLL_STEPS=$(sample SCROLL_STEPS 2000 200)
+PWDFORM_ROUNDS=$(sample PWDFORM_ROUNDS 30 3)
+FORM_BUILDS=$(sample FORM_BUILDS 300 30)
+FORM_READS=$(sample FORM_READS 300 30)
+export RUNS WARMUP KEY_PRESSES MEMO_RUNS LARGE_RUNS SCROLL_STEPS PWDFORM_ROUNDS FORM_BUILDS FORM_READS
+
+# The decoded size of panview's large picture (bench/CMakeLists.txt), in
+# MiB at four bytes a pixel; its memory target is counted from it.
+large_width=8000
+large_height=6000
+large_decoded_mib=$(awk -v w=$large_width -v h=$large_height 'BEGIN { printf "%.1f", w * h * 4 / 1048576 }')
+
+# ---------------------------------------------------------------------------
+# Sections: each runs one program's benchmarks inside the Xvfb server and
+# prints their figure and note lines. $bin is the build's bench/ folder.
+
+# Start-up and peak memory of a program against its bare-Qt twin.
+startup() { # startup <program> <bare> <layer> [startup_runner options...]
+    local program=$1 bare=$2 layer=$3
+    shift 3
+    "$bin/bench_startup_runner" --name "$program" --runs "$RUNS" --warmup "$WARMUP" \
+        --bare "$bare" --layer "$layer" "$@"
+}
+
+# Runs a benchmark and says so in a note if it ends abnormally.
+measure() { # measure <program> <what> <command...>
+    local program=$1 what=$2
+    shift 2
+    "$@" || echo "note $program $what ended abnormally (status $?)."
+}
+
+section_dotpick() {
+    startup dotpick "$bin/bench_bare_dotpick" "$bin/bench_dotpick"
+    local warmup=$((KEY_PRESSES / 20))
+    for variant in dotpick bare; do
+        measure dotpick "the $variant keystroke benchmark" \
+            "$bin/bench_keystroke_$variant" --iterations "$KEY_PRESSES" --warmup "$warmup"
+    done
+    measure dotpick "the memo benchmark" "$bin/bench_memo_dotpick" --runs "$MEMO_RUNS"
+}
+
+section_panview() {
+    startup panview "$bin/bench_bare_panview_small" "$bin/bench_panview_small"
+    startup panview "$bin/large/bench_bare_panview_large" "$bin/large/bench_panview_large" \
+        --case large --runs "$LARGE_RUNS" --warmup 1
+    measure panview "the small picture's scroll benchmark" \
+        "$bin/bench_scroll_panview_small" --iterations "$SCROLL_STEPS"
+    measure panview "the large picture's scroll benchmark" \
+        "$bin/large/bench_scroll_panview_large" --iterations "$SCROLL_STEPS"
+}
+
+section_pwdform() {
+    startup pwdform "$bin/bench_bare_pwdform" "$bin/bench_pwdform"
+    measure pwdform "the keystroke benchmark" "$bin/bench_keystroke_pwdform" --rounds "$PWDFORM_ROUNDS"
+}
+
+section_colshow() {
+    startup colshow "$bin/bench_bare_colshow" "$bin/bench_colshow"
+    measure colshow "form building" "$bin/bench_formread_colshow" --iterations "$FORM_BUILDS"
+}
+
+section_dropfield() {
+    startup dropfield "$bin/bench_bare_dropfield" "$bin/bench_dropfield"
+}
+
+section_overlabel() {
+    startup overlabel "$bin/bench_bare_overlabel" "$bin/bench_overlabel"
+    measure overlabel "form reading" "$bin/bench_formread_overlabel" --iterations "$FORM_READS"
+}
+
+# ---------------------------------------------------------------------------
+# Tables: one per program, printed in the order of `programs`. The first
+# line says what the program is measured against, unless a row says
+# otherwise; each further line is a row:
+#
+#   <kind>|<label>|<figure>|<reference figure>|<unit>|<limit>
+#
+# where a figure is "<program>_<measure>:<variant>" and the kinds are
+#   ratio   the figure / the reference, target: at most <limit>
+#   below   the figure itself, target: under <limit> <unit>
+#   budget  the figure, target: at most the reference + <limit>, in <unit>
+#   plain   both figures and their ratio, no target
+# A start-up row also shows the median of the ratios within each pair of
+# runs, which a loaded machine disturbs less.
+
+table_dotpick() {
+    cat <<EOF
+dotpick against the same window written directly against Qt (bench/bare_form.cpp), which places its list the same way; its memo at two sizes ten times apart.
+ratio|Start-up to first painted frame, median|dotpick_startup_ms:layer|dotpick_startup_ms:bare|ms|1.10
+ratio|Peak memory (max RSS at first frame), median|dotpick_maxrss_mib:layer|dotpick_maxrss_mib:bare|MiB|1.10
+below|Full stop to word list shown, median|dotpick_key_us_median:layer|dotpick_key_us_median:bare|µs|1000
+below|Full stop to word list shown, 99th percentile|dotpick_key_us_p99:layer|dotpick_key_us_p99:bare|µs|1000
+plain|Memo: Lines.Assign of 10,000 lines (reference: 1,000)|dotpick_memo_assign_10000:layer|dotpick_memo_assign_1000:layer|ms|
+plain|Memo: full stop at the end of 10,000 lines (reference: 1,000)|dotpick_memo_stop_10000:layer|dotpick_memo_stop_1000:layer|ms|
+below|Memo: keystroke in a 100,000-character line without spaces (reference: 10,000)|dotpick_memo_longline_100000:layer|dotpick_memo_longline_10000:layer|ms|50
+EOF
+}
+
+table_panview() {
+    cat <<EOF
+panview against the same window written directly against Qt (bench/bare_panview.cpp), with the 800 x 600 sample picture and with one of $large_width x $large_height.
+ratio|Start-up to first painted frame, 800 x 600, median|panview_startup_ms:layer|panview_startup_ms:bare|ms|1.10
+ratio|Peak memory (max RSS at first frame), 800 x 600, median|panview_maxrss_mib:layer|panview_maxrss_mib:bare|MiB|1.10
+plain|Start-up to first painted frame, $large_width x $large_height, median|panview_startup_ms_large:layer|panview_startup_ms_large:bare|ms|
+budget|Peak memory, $large_width x $large_height, median (target: bare + 1.1 x $large_decoded_mib MiB decoded)|panview_maxrss_mib_large:layer|panview_maxrss_mib_large:bare|MiB|$(awk -v d="$large_decoded_mib" 'BEGIN { printf "%.1f", 1.1 * d }')
+ratio|Scroll step, median (reference: the 800 x 600 picture's)|panview_scroll_us_median:${large_width}x$large_height|panview_scroll_us_median:800x600|µs|1.2
+plain|Scroll step, 99th percentile (reference: the 800 x 600 picture's)|panview_scroll_us_p99:${large_width}x$large_height|panview_scroll_us_p99:800x600|µs|
+EOF
+}
+
+table_pwdform() {
+    cat <<EOF
+pwdform against the same window written directly against Qt (bench/bare_pwdform.cpp); its keystroke against the hash check alone on the same stored hash.
+ratio|Start-up to first painted frame, median|pwdform_startup_ms:layer|pwdform_startup_ms:bare|ms|1.10
+ratio|Peak memory (max RSS at first frame), median|pwdform_maxrss_mib:layer|pwdform_maxrss_mib:bare|MiB|1.10
+below|Keystroke in Edit1 to the fields' new state, median (reference: the hash check alone)|pwdform_key_ms_median:layer|pwdform_key_ms_median:bare|ms|50
+below|The same, 99th percentile|pwdform_key_ms_p99:layer|pwdform_key_ms_p99:bare|ms|50
+EOF
+}
+
+table_colshow() {
+    cat <<EOF
+colshow against the same six lists written directly against Qt (bench/bare_colshow.cpp); its form read from the description against the same form built in code on the layer.
+ratio|Start-up to first painted frame, median|colshow_startup_ms:layer|colshow_startup_ms:bare|ms|1.10
+ratio|Peak memory (max RSS at first frame), median|colshow_maxrss_mib:layer|colshow_maxrss_mib:bare|MiB|1.10
+ratio|Form built from its description, median (reference: the same form in layer code)|colshow_formread_us:read|colshow_formread_us:code|µs|1.20
+EOF
+}
+
+table_dropfield() {
+    cat <<EOF
+dropfield against the same combo box written directly against Qt (bench/bare_dropfield.cpp).
+ratio|Start-up to first painted frame, median|dropfield_startup_ms:layer|dropfield_startup_ms:bare|ms|1.10
+ratio|Peak memory (max RSS at first frame), median|dropfield_maxrss_mib:layer|dropfield_maxrss_mib:bare|MiB|1.10
+EOF
+}
+
+table_overlabel() {
+    cat <<EOF
+overlabel against the same picture and caption written directly against Qt (bench/bare_overlabel.cpp); its form read with the embedded picture.
+ratio|Start-up to first painted frame, median|overlabel_startup_ms:layer|overlabel_startup_ms:bare|ms|1.10
+ratio|Peak memory (max RSS at first frame), median|overlabel_maxrss_mib:layer|overlabel_maxrss_mib:bare|MiB|1.10
+below|Form read with its picture, median|overlabel_formread_us:read||µs|2000
+plain|The same, 99th percentile|overlabel_formread_us:read_p99||µs|
+plain|Of the median: JSON parsing; picture decoding|overlabel_formread_us:parse|overlabel_formread_us:decode|µs|
+EOF
+}
+
+# ---------------------------------------------------------------------------
+
 if [[ ${1:-} == --inside-xvfb ]]; then
     bin=$2
-    "$bin/bench_startup_runner" --runs "${RUNS:-30}" --bare "$bin/bench_bare_dotpick" --layer "$bin/bench_dotpick"
-    for variant in dotpick bare; do
-        "$bin/bench_keystroke_$variant" --iterations "${KEY_PRESSES:-2000}" \
-            || echo "note: the $variant keystroke benchmark ended abnormally."
+    shift 2
+    for program in "$@"; do
+        "section_$program"
     done
-    # The memo of dotpick at two sizes.
-    "$bin/bench_memo_dotpick" --runs "${MEMO_RUNS:-5}" || echo "note: the memo benchmark ended abnormally."
-    # dropfield's figures and notes carry its name, for a table of their own.
-    "$bin/bench_startup_runner" --runs "${RUNS:-30}" --name dropfield \
-        --bare "$bin/bench_bare_dropfield" --layer "$bin/bench_dropfield" \
-        | sed -e 's/^figure /figure dropfield_/' -e 's/^note: /dropfield-note: /'
-    # panview, with the 800 x 600 picture and with the 8000 x 6000 one; the
-    # figures are renamed so that they do not mix with dotpick's.
-    "$bin/bench_startup_runner" --runs "${RUNS:-30}" --bare "$bin/bench_bare_panview_small" \
-        --layer "$bin/bench_panview_small" | sed -n 's/^figure \([a-z_]*\) /figure panview_\1 /p'
-    "$bin/bench_startup_runner" --runs "${LARGE_RUNS:-10}" --warmup 1 --bare "$bin/large/bench_bare_panview_large" \
-        --layer "$bin/large/bench_panview_large" | sed -n 's/^figure \([a-z_]*\) /figure panview_large_\1 /p'
-    for size in small large; do
-        dir=$bin
-        [[ $size == large ]] && dir=$bin/large
-        "$dir/bench_scroll_panview_$size" --iterations "${SCROLL_STEPS:-2000}" \
-            || echo "note: the $size scroll benchmark ended abnormally."
-    done
-    "$bin/bench_startup_runner" --runs "${RUNS:-30}" --bare "$bin/bench_bare_pwdform" --layer "$bin/bench_pwdform" \
-        | sed -e 's/^figure /figure pwdform_/' -e 's/^note: /note: pwdform /'
-    "$bin/bench_keystroke_pwdform" --rounds "${PWDFORM_ROUNDS:-30}" \
-        || echo "note: the pwdform keystroke benchmark ended abnormally."
-    # colshow's figures carry its name, so that they stand apart from dotpick's.
-    "$bin/bench_startup_runner" --runs "${RUNS:-30}" --bare "$bin/bench_bare_colshow" --layer "$bin/bench_colshow" \
-        | sed -e 's/^figure /figure colshow_/' -e '/^note: /s/dotpick/colshow/g' -e 's/^note: /note: colshow /'
-    "$bin/bench_formread_colshow" --iterations "${FORM_BUILDS:-300}" \
-        | sed -e 's/^figure /figure colshow_/' -e 's/^note: /note: colshow /' \
-        || echo "note: colshow form building ended abnormally."
     exit 0
 fi
 
-if [[ $# -ne 1 ]]; then
-    echo "usage: $0 <build-dir>" >&2
+if [[ $# -lt 1 ]]; then
+    echo "usage: $0 [--quick] <build-dir> [program...]" >&2
     exit 2
 fi
 mkdir -p "$1"
 build=$(cd "$1" && pwd)
+shift
+chosen=("$@")
+((${#chosen[@]})) || chosen=("${programs[@]}")
+for program in "${chosen[@]}"; do
+    if ! declare -F "section_$program" >/dev/null; then
+        echo "There is no benchmark of a program called $program; there are: ${programs[*]}." >&2
+        exit 2
+    fi
+done
+
 log=$build/bench-build.log
 : >"$log"
-
 if ! { [[ -f $build/build.ninja ]] || cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >>"$log" 2>&1; } \
     || ! cmake --build "$build" --target benchmarks >>"$log" 2>&1; then
     echo "The benchmarks do not build; see $log." >&2
     tail -n 30 "$log" >&2
     exit 1
 fi
-bin=$build/bench
 
 runtime_dir=$(mktemp -d)
 trap 'rm -rf "$runtime_dir"' EXIT
 chmod 700 "$runtime_dir"
 
-results=$(env XDG_RUNTIME_DIR="$runtime_dir" QT_QPA_PLATFORM=xcb \
+started=$(date +%s)
+results=$(env XDG_RUNTIME_DIR="$runtime_dir" QT_QPA_PLATFORM=xcb RUNS="$RUNS" \
     xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-    bash "$here/run.sh" --inside-xvfb "$bin" 2>"$build/bench-run.log")
+    bash "$here/run.sh" --inside-xvfb "$build/bench" "${chosen[@]}" 2>"$build/bench-run.log")
+elapsed=$(($(date +%s) - started))
 
-awk '
-    $1 == "figure" { value[$2 "," $3] = $4; seen[$2 "," $3] = 1 }
-    $1 == "note:" { notes[++noteCount] = $0 }
-    function cell(name, variant, unit) {
-        return ((name "," variant) in seen) ? sprintf("%.1f %s", value[name "," variant], unit) : "—"
-    }
-    function ratioRow(label, name, unit, limit, program,    both, r) {
-        both = ((name ",layer") in seen) && ((name ",bare") in seen) && value[name ",bare"] > 0
-        r = both ? value[name ",layer"] / value[name ",bare"] : 0
-        printf "| %s | %s | %s | %s | %s / bare ≤ %.2f | %s |\n", label, cell(name, "layer", unit),
-            cell(name, "bare", unit), both ? sprintf("%.3f", r) : "—", program == "" ? "dotpick" : program, limit,
-            both ? (r <= limit ? "met" : "not met") : "—"
-    }
-    function limitRow(label, name, unit, limit,    has, r) {
-        has = (name ",layer") in seen
-        r = has && ((name ",bare") in seen) && value[name ",bare"] > 0 ? sprintf("%.3f", value[name ",layer"] / value[name ",bare"]) : "—"
-        printf "| %s | %s | %s | %s | dotpick < %d µs | %s |\n", label, cell(name, "layer", unit),
-            cell(name, "bare", unit), r, limit, has ? (value[name ",layer"] < limit ? "met" : "not met") : "—"
-    }
-    function growthRow(label, small, large, unit, limit,    has, growth, target, verdict) {
-        has = (large ",layer") in seen
-        growth = (has && ((small ",layer") in seen) && value[small ",layer"] > 0) ? sprintf("%.1f", value[large ",layer"] / value[small ",layer"]) : "—"
-        target = (limit > 0) ? sprintf("< %d %s", limit, unit) : "—"
-        verdict = (limit > 0 && has) ? ((value[large ",layer"] < limit) ? "met" : "not met") : "—"
-        printf "| %s | %s | %s | %s | %s | %s |\n", label, cell(small, "layer", unit), cell(large, "layer", unit), growth, target, verdict
-    function msRow(label, name, limit,    has) {
-        has = (name ",layer") in seen
-        printf "| %s | %s | %s | %s | pwdform < %d ms | %s |\n", label, cell(name, "layer", "ms"), cell(name, "bare", "ms"),
-            ((has && value[name ",bare"] > 0) ? sprintf("%.3f", value[name ",layer"] / value[name ",bare"]) : "—"), limit,
-            (has ? ((value[name ",layer"] < limit) ? "met" : "not met") : "—")
-    }
-    END {
-        print "| Measure | dotpick | bare Qt | dotpick / bare | Target | Verdict |"
-        print "| --- | ---: | ---: | ---: | --- | --- |"
-        ratioRow("Start-up to first painted frame, median", "startup_ms", "ms", 1.10)
-        ratioRow("Peak memory (max RSS at first frame), median", "maxrss_mib", "MiB", 1.10)
-        limitRow("Full stop to word list shown, median", "key_us_median", "µs", 1000)
-        limitRow("Full stop to word list shown, 99th percentile", "key_us_p99", "µs", 1000)
-        print ""
-        print "| dotpick memo, median | 10x smaller | full size | growth | Target | Verdict |"
-        print "| --- | ---: | ---: | ---: | --- | --- |"
-        growthRow("Lines.Assign of 10,000 lines", "memo_assign_1000", "memo_assign_10000", "ms", 0)
-        growthRow("Full stop at the end of 10,000 lines", "memo_stop_1000", "memo_stop_10000", "ms", 0)
-        growthRow("Keystroke in a 100,000-character line without spaces", "memo_longline_10000", "memo_longline_100000", "ms", 50)
-        if (("pwdform_startup_ms,layer" in seen) || ("pwdform_key_ms_median,layer" in seen)) {
-            print ""
-            print "| Measure | pwdform | bare Qt | pwdform / bare | Target | Verdict |"
-            print "| --- | ---: | ---: | ---: | --- | --- |"
-            ratioRow("Start-up to first painted frame, median", "pwdform_startup_ms", "ms", 1.10, "pwdform")
-            ratioRow("Peak memory (max RSS at first frame), median", "pwdform_maxrss_mib", "MiB", 1.10, "pwdform")
-            msRow("Keystroke in Edit1 to the new state of the fields, median (bare: the hash check alone)", "pwdform_key_ms_median", 50)
-            msRow("The same, 99th percentile", "pwdform_key_ms_p99", 50)
+echo "Benchmarks of $(date +%Y-%m-%d)$( ((quick)) && echo ", quick mode"), Release build, $(nproc) cores," \
+    "load average $(cut -d' ' -f1-3 /proc/loadavg); measured in ${elapsed} s."
+for program in "${chosen[@]}"; do
+    echo
+    echo "### $program"
+    echo
+    "table_$program" | results=$results awk -F'|' -v program="$program" '
+        BEGIN {
+            count = split(ENVIRON["results"], lines, "\n")
+            for (i = 1; i <= count; ++i) {
+                n = split(lines[i], word, " ")
+                if (word[1] == "figure" && n >= 4) {
+                    value[word[2] ":" word[3]] = word[4]
+                } else if (word[1] == "note" && word[2] == program) {
+                    notes[++noteCount] = substr(lines[i], length("note " program " ") + 1)
+                }
+            }
         }
-        if (noteCount) print ""
-        for (i = 1; i <= noteCount; ++i) print "- " substr(notes[i], 7)
-
-        # panview: 8000 x 6000 x 4 bytes decoded, in MiB.
-        decoded = 8000 * 6000 * 4 / 1048576
-        print ""
-        print "| Measure | panview | bare Qt | panview / bare | Target |"
-        print "| --- | ---: | ---: | ---: | --- |"
-        pair("Start-up to first painted frame, 800 x 600, median", "panview_startup_ms", "ms", "≤ 1.10")
-        pair("Peak memory at first frame, 800 x 600, median", "panview_maxrss_mib", "MiB", "≤ 1.10")
-        pair("Start-up to first painted frame, 8000 x 6000, median", "panview_large_startup_ms", "ms", "")
-        pair("Peak memory at first frame, 8000 x 6000, median", "panview_large_maxrss_mib", "MiB", "")
-        if (("panview_large_maxrss_mib,layer" in seen) && ("panview_large_maxrss_mib,bare" in seen))
-            printf "| Peak memory, 8000 x 6000, against bare + 1.1 x %.1f MiB decoded | %.1f MiB | %.1f MiB | | ≤ %.1f MiB |\n",
-                decoded, value["panview_large_maxrss_mib,layer"], value["panview_large_maxrss_mib,bare"],
-                value["panview_large_maxrss_mib,bare"] + 1.1 * decoded
-        small = value["scroll_us_median,800x600"]; large = value["scroll_us_median,8000x6000"]
-        printf "| Scroll step, median, 800 x 600 / 8000 x 6000 | %s / %s | | %s | large / small ≤ 1.2 |\n",
-            cell("scroll_us_median", "800x600", "µs"), cell("scroll_us_median", "8000x6000", "µs"),
-            ((small > 0 && large > 0) ? sprintf("%.3f", large / small) : "—")
-        printf "| Scroll step, 99th percentile, 800 x 600 / 8000 x 6000 | %s / %s | | | |\n",
-            cell("scroll_us_p99", "800x600", "µs"), cell("scroll_us_p99", "8000x6000", "µs")
-    }
-    function pair(label, name, unit, target,    both) {
-        both = ((name ",layer") in seen) && ((name ",bare") in seen) && value[name ",bare"] > 0
-        printf "| %s | %s | %s | %s | %s |\n", label, cell(name, "layer", unit), cell(name, "bare", unit),
-            both ? sprintf("%.3f", value[name ",layer"] / value[name ",bare"]) : "—", target
-        for (i = 1; i <= noteCount; ++i) if (notes[i] !~ /^note: colshow/) print "- " substr(notes[i], 7)
-    }
-' <<<"$results"
-
-echo
-awk '
-    $1 == "figure" && $2 ~ /^dropfield_/ { name = substr($2, 11); value[name "," $3] = $4; seen[name "," $3] = 1 }
-    $1 == "dropfield-note:" { notes[++noteCount] = substr($0, 17) }
-    function cell(name, variant, unit) {
-        return ((name "," variant) in seen) ? sprintf("%.1f %s", value[name "," variant], unit) : "—"
-    }
-    function ratioRow(label, name, unit, limit,    both, r) {
-        both = ((name ",layer") in seen) && ((name ",bare") in seen) && value[name ",bare"] > 0
-        r = both ? value[name ",layer"] / value[name ",bare"] : 0
-        printf "| %s | %s | %s | %s | dropfield / bare ≤ %.2f | %s |\n", label, cell(name, "layer", unit),
-            cell(name, "bare", unit), both ? sprintf("%.3f", r) : "—", limit,
-            both ? (r <= limit ? "met" : "not met") : "—"
-    }
-    END {
-        print "| Measure | dropfield | bare Qt | dropfield / bare | Target | Verdict |"
-        print "| --- | ---: | ---: | ---: | --- | --- |"
-        ratioRow("Start-up to first painted frame, median", "startup_ms", "ms", 1.10)
-        ratioRow("Peak memory (max RSS at first frame), median", "maxrss_mib", "MiB", 1.10)
-        if (noteCount) print ""
-        for (i = 1; i <= noteCount; ++i) print "- " notes[i]
-    $1 == "figure" && $2 ~ /^colshow_/ { value[$2 "," $3] = $4; seen[$2 "," $3] = 1 }
-    $1 == "note:" && $2 == "colshow" { notes[++noteCount] = $0 }
-    function cell(name, variant, unit) {
-        return ((name "," variant) in seen) ? sprintf("%.1f %s", value[name "," variant], unit) : "—"
-    }
-    function ratioRow(label, name, a, b, unit, limit, what,    both, r) {
-        both = ((name "," a) in seen) && ((name "," b) in seen) && value[name "," b] > 0
-        r = both ? value[name "," a] / value[name "," b] : 0
-        printf "| %s | %s | %s | %s | %s ≤ %.2f | %s |\n", label, cell(name, a, unit), cell(name, b, unit),
-            both ? sprintf("%.3f", r) : "—", what, limit, both ? (r <= limit ? "met" : "not met") : "—"
-    }
-    END {
-        print "| Measure | colshow | reference | ratio | Target | Verdict |"
-        print "| --- | ---: | ---: | ---: | --- | --- |"
-        ratioRow("Start-up to first painted frame, median (reference: bare Qt)", "colshow_startup_ms", "layer", "bare", "ms", 1.10, "colshow / bare")
-        ratioRow("Peak memory (max RSS at first frame), median (reference: bare Qt)", "colshow_maxrss_mib", "layer", "bare", "MiB", 1.10, "colshow / bare")
-        ratioRow("Form built from its description, median (reference: the same form in layer code)", "colshow_formread_us", "read", "code", "µs", 1.20, "read / code")
-        if (noteCount) print ""
-        for (i = 1; i <= noteCount; ++i) print "- " substr(notes[i], 15)
-    }
-' <<<"$results"
+        function has(figure) { return figure in value }
+        function cell(figure, unit) {
+            if (!has(figure)) return "—"
+            return sprintf(value[figure] < 10 ? "%.2f %s" : "%.1f %s", value[figure], unit)
+        }
+        function pairs(figure,    at) {
+            at = figure
+            sub(/:.*/, ":pairs", at)
+            return has(at) ? sprintf(" (pairs %.3f)", value[at]) : ""
+        }
+        NR == 1 {
+            print $0
+            print ""
+            printf "| Measure | %s | Reference | Ratio | Target | Verdict |\n", program
+            print "| --- | ---: | ---: | ---: | --- | --- |"
+            next
+        }
+        {
+            kind = $1; label = $2; a = $3; b = $4; unit = $5; limit = $6
+            both = has(a) && has(b) && value[b] > 0
+            ratio = both ? sprintf("%.3f", value[a] / value[b]) pairs(a) : "—"
+            target = "—"; verdict = "—"
+            if (kind == "ratio") {
+                target = sprintf("≤ %.2f", limit)
+                if (both) verdict = (value[a] / value[b] <= limit) ? "met" : "not met"
+            } else if (kind == "below") {
+                target = sprintf("< %s %s", limit, unit)
+                if (has(a)) verdict = (value[a] < limit) ? "met" : "not met"
+            } else if (kind == "budget") {
+                target = has(b) ? sprintf("≤ %.1f %s", value[b] + limit, unit) : sprintf("≤ reference + %s %s", limit, unit)
+                if (both) verdict = (value[a] <= value[b] + limit) ? "met" : "not met"
+            }
+            printf "| %s | %s | %s | %s | %s | %s |\n", label, cell(a, unit), cell(b, unit), ratio, target, verdict
+        }
+        END {
+            if (noteCount) print ""
+            for (i = 1; i <= noteCount; ++i) print "- " notes[i]
+        }'
+done
+if [[ -s $build/bench-run.log ]]; then
+    echo
+    echo "Messages of the benchmark programs are in $build/bench-run.log."
+fi

@@ -4,8 +4,8 @@
 //
 //   bench_scroll_panview --iterations N
 //
-// Prints "figure scroll_us_median <variant> <us>" and the 99th percentile,
-// where the variant is the picture's size.
+// Prints "figure panview_scroll_us_median <variant> <us>" and the 99th
+// percentile, where the variant is the picture's size.
 
 #include "Unit1.h"
 
@@ -44,7 +44,7 @@ int main(int argc, char** argv)
     Application->Initialize();
     Application->CreateForm<TForm1>(Form1);
     if (!Form1 || Form1->VertBar->Max() < 2) {
-        std::printf("note: the scroll benchmark found no picture large enough beside it.\n");
+        std::printf("note panview the scroll benchmark found no picture large enough beside it.\n");
         return 1;
     }
     Form1->Show();
@@ -68,8 +68,8 @@ int main(int argc, char** argv)
     }
     std::sort(samples.begin(), samples.end());
     const QString variant = QStringLiteral("%1x%2").arg(Form1->Image1->Width()).arg(Form1->Image1->Height());
-    std::printf("figure scroll_us_median %s %.3f\n", qPrintable(variant), samples[samples.size() / 2]);
-    std::printf("figure scroll_us_p99 %s %.3f\n", qPrintable(variant), samples[samples.size() * 99 / 100]);
+    std::printf("figure panview_scroll_us_median %s %.3f\n", qPrintable(variant), samples[samples.size() / 2]);
+    std::printf("figure panview_scroll_us_p99 %s %.3f\n", qPrintable(variant), samples[samples.size() * 99 / 100]);
     std::fflush(stdout);
     std::_Exit(0);
 }

@@ -3,10 +3,12 @@
 // from just before posix_spawn to its first completed frame, and its peak
 // resident memory at that moment.
 //
-//   startup_runner --runs N [--warmup W] [--name PROGRAM] --bare PATH [--layer PATH]
+//   startup_runner --name PROGRAM [--case CASE] --runs N [--warmup W] --bare PATH [--layer PATH]
 //
-// Prints "figure <name> <variant> <median>" and "note: ..." lines on stdout;
-// run.sh turns them into the table.
+// Prints "figure PROGRAM_startup_ms[_CASE] <layer|bare> <median>", the same
+// for maxrss_mib, and "note PROGRAM <text>" lines on stdout; run.sh turns
+// them into the program's table. CASE tells apart several start-ups of one
+// program, such as panview's with a small and a large picture.
 
 #include <poll.h>
 #include <signal.h>
@@ -166,17 +168,20 @@ std::optional<Sample> record(Series& series, bool counted)
     return sample;
 }
 
-void printFigures(const char* variant, const Series& series)
+void printFigures(const std::string& name, const std::string& suffix, const char* variant, const Series& series)
 {
     if (series.samples.empty())
         return;
-    std::printf("figure startup_ms %s %.3f\n", variant, medianOf(series, &Sample::startupMs));
-    std::printf("figure maxrss_mib %s %.3f\n", variant, medianOf(series, &Sample::maxRssMiB));
+    std::printf("figure %s_startup_ms%s %s %.3f\n", name.c_str(), suffix.c_str(), variant,
+        medianOf(series, &Sample::startupMs));
+    std::printf("figure %s_maxrss_mib%s %s %.3f\n", name.c_str(), suffix.c_str(), variant,
+        medianOf(series, &Sample::maxRssMiB));
 }
 
 int usage()
 {
-    std::fprintf(stderr, "usage: startup_runner --runs N [--warmup W] [--name PROGRAM] --bare PATH [--layer PATH]\n");
+    std::fprintf(stderr,
+        "usage: startup_runner --name PROGRAM [--case CASE] --runs N [--warmup W] --bare PATH [--layer PATH]\n");
     return 2;
 }
 
@@ -186,7 +191,9 @@ int main(int argc, char** argv)
 {
     int runs = 30;
     int warmup = 2;
-    std::string name = "dotpick";
+    std::string name;
+    std::string suffix;
+    std::string label;
     Series bare;
     Series layer;
     for (int i = 1; i < argc; ++i) {
@@ -200,14 +207,17 @@ int main(int argc, char** argv)
             warmup = std::max(0, std::atoi(value));
         else if (arg == "--name")
             name = value;
-        else if (arg == "--bare")
+        else if (arg == "--case") {
+            suffix = std::string("_") + value;
+            label = std::string(" (") + value + ")";
+        } else if (arg == "--bare")
             bare.path = value;
         else if (arg == "--layer")
             layer.path = value;
         else
             return usage();
     }
-    if (bare.path.empty())
+    if (name.empty() || bare.path.empty())
         return usage();
     const bool withLayer = !layer.path.empty();
 
@@ -238,22 +248,24 @@ int main(int argc, char** argv)
     }
 
     if (withLayer)
-        printFigures("layer", layer);
-    printFigures("bare", bare);
+        printFigures(name, suffix, "layer", layer);
+    printFigures(name, suffix, "bare", bare);
 
-    std::printf(
-        "note: start-up: %d runs of each program counted after %d warm-up run(s), alternating.\n", runs, warmup);
-    auto describe = [](const char* name, const Series& series) {
-        std::printf("note: %s: %zu good run(s), %d failed; start-up %.2f–%.2f ms, max RSS %.2f–%.2f MiB.\n", name,
-            series.samples.size(), series.failures, spreadOf(series, &Sample::startupMs, false),
-            spreadOf(series, &Sample::startupMs, true), spreadOf(series, &Sample::maxRssMiB, false),
-            spreadOf(series, &Sample::maxRssMiB, true));
-    };
     if (!pairRatios.empty())
-        std::printf("note: start-up, median of the %s / bare ratios within each pair: %.3f.\n", name.c_str(),
-            median(pairRatios));
+        std::printf("figure %s_startup_ms%s pairs %.3f\n", name.c_str(), suffix.c_str(), median(pairRatios));
+
+    const char* program = name.c_str();
+    std::printf("note %s start-up%s: %d runs of each program counted after %d warm-up run(s), alternating.\n", program,
+        label.c_str(), runs, warmup);
+    auto describe = [program, &label](const char* variant, const Series& series) {
+        std::printf(
+            "note %s start-up%s, %s: %zu good run(s), %d failed; start-up %.2f–%.2f ms, max RSS %.2f–%.2f MiB.\n",
+            program, label.c_str(), variant, series.samples.size(), series.failures,
+            spreadOf(series, &Sample::startupMs, false), spreadOf(series, &Sample::startupMs, true),
+            spreadOf(series, &Sample::maxRssMiB, false), spreadOf(series, &Sample::maxRssMiB, true));
+    };
     if (withLayer)
-        describe(name.c_str(), layer);
+        describe("layer", layer);
     describe("bare Qt", bare);
     return 0;
 }

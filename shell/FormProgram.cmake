@@ -48,7 +48,9 @@ function(add_form_program name)
     add_library(${name}_unit STATIC ${dir}/Unit1.cpp ${dir}/Unit1.h)
     target_include_directories(${name}_unit PUBLIC ${dir})
     target_link_libraries(${name}_unit PUBLIC platform)
-    qt_add_resources(${name}_unit ${name}_resources PREFIX "/" FILES ${files})
+    # Stored uncompressed: a form is read once at every start, and a large
+    # one (a picture in it) would otherwise be inflated each time.
+    qt_add_resources(${name}_unit ${name}_resources PREFIX "/" FILES ${files} OPTIONS --no-compress)
 
     qt_add_executable(${name} ${FORM_SHELL_DIR}/main.cpp)
     target_link_libraries(${name} PRIVATE ${name}_unit)

@@ -1,6 +1,8 @@
 // mkicon draws the 32 x 32 application icon of one program and writes it as
 // a PNG. It runs during the build, so it uses only QImage and plain pixel
-// arithmetic: no application object, no display and no fonts.
+// arithmetic: no application object, no display and no fonts. Given a larger
+// size, a multiple of 32, it writes the same picture with each pixel
+// repeated, so that menus showing a large icon get the drawing unblurred.
 
 #include <QImage>
 #include <QPointF>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -469,8 +472,8 @@ void printNames(FILE* out)
 
 int main(int argc, char* argv[])
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: mkicon <program> <output.png>\nprograms:");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: mkicon <program> <output.png> [size, a multiple of 32]\nprograms:");
         printNames(stderr);
         return 2;
     }
@@ -482,13 +485,28 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    int size = IconSize;
+    if (argc == 4) {
+        char* end = nullptr;
+        const long asked = std::strtol(argv[3], &end, 10);
+        if (*argv[3] == '\0' || *end != '\0' || asked < IconSize || asked > 16 * IconSize || asked % IconSize != 0) {
+            std::fprintf(stderr, "mkicon: the size '%s' is not a multiple of %d from %d to %d\n", argv[3], IconSize,
+                IconSize, 16 * IconSize);
+            return 2;
+        }
+        size = int(asked);
+    }
+
     Canvas canvas(program->trueColour);
     program->draw(canvas);
-    const QImage icon = program->trueColour ? canvas.image() : toPalette16(canvas.image());
+    QImage icon = program->trueColour ? canvas.image() : toPalette16(canvas.image());
     if (icon.isNull()) {
         std::fprintf(stderr, "mkicon: the icon of %s uses a colour outside its palette\n", program->name);
         return 3;
     }
+    // Fast scaling by a whole factor repeats pixels and keeps the palette.
+    if (size != IconSize)
+        icon = icon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     if (!icon.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
         std::fprintf(stderr, "mkicon: cannot write '%s'\n", argv[2]);
         return 1;

@@ -13,22 +13,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Gives every row of the list the combo box's item height.
+// Gives every row of the list the combo box's item height. It keeps the
+// height itself, since it lives with the widget, which outlasts the control.
 class ItemHeightDelegate : public QStyledItemDelegate {
 public:
-    ItemHeightDelegate(const TComboBox* owner, QObject* parent)
-        : QStyledItemDelegate(parent)
-        , m_owner(owner)
-    {
-    }
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    int height = 16;
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), m_owner->ItemHeight());
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), height);
     }
-
-private:
-    const TComboBox* m_owner;
 };
 
 } // namespace
@@ -50,24 +46,41 @@ TComboBox::TComboBox(TComponent* AOwner)
     // Qt selects the first row that goes into an empty combo box unless a
     // placeholder text is set, which an editable combo box never shows.
     c->setPlaceholderText(u" "_s);
-    c->setItemDelegate(new ItemHeightDelegate(this, c));
+    c->setItemDelegate(new ItemHeightDelegate(c));
     m_items = new TItemStrings(c->model(), this);
     initColor(clWindow, false);
     SetTabStop(true);
+    setAccessibleDescription(u"Поле со списком"_s);
     SetDropDownCount(8);
     SetBounds(0, 0, 145, 21);
 
-    connect(edit, &QLineEdit::textEdited, this, [this] { Change(); });
+    connect(edit, &QLineEdit::textChanged, this, [this] {
+        if (!m_changingText)
+            Change();
+    });
     connect(c, &QComboBox::activated, this, [this](int index) { itemChosen(index); });
     connect(c, &QComboBox::currentIndexChanged, this, [this] { showSelectionInList(); });
 }
 
 TComboBox::~TComboBox()
 {
-    // The field goes with the combo box widget after this control is gone;
-    // its last events must not reach it.
-    if (auto* edit = dynamic_cast<TWidgetBase*>(m_edit.data()))
+    // The field and the combo box widget go after this control is gone;
+    // neither their last events nor their signals may reach it.
+    if (auto* edit = dynamic_cast<TWidgetBase*>(m_edit.data())) {
         edit->setControl(nullptr);
+        m_edit->disconnect(this);
+    }
+    combo()->disconnect(this);
+}
+
+void TComboBox::updateAccessibleName()
+{
+    TWinControl::updateAccessibleName();
+    // On Linux Qt announces an editable combo box by its text and hands the
+    // focus to its field, so the field carries the label's text, or else
+    // what kind of control this is.
+    if (m_edit)
+        m_edit->setAccessibleName(accessibleName());
 }
 
 QComboBox* TComboBox::combo() const
@@ -97,6 +110,22 @@ void TComboBox::SetText(const QString& value)
         m_edit->setText(value);
 }
 
+void TComboBox::changeText(const std::function<void()>& change, bool notify)
+{
+    if (m_changingText) {
+        change();
+        return;
+    }
+    const QString before = m_edit->text();
+    m_changingText = true;
+    change();
+    m_changingText = false;
+    // OnChange comes last, once the field is as the user will see it, since
+    // a handler may free this control.
+    if (notify && m_edit->text() != before)
+        Change();
+}
+
 int TComboBox::ItemIndex() const
 {
     if (Loading() && m_pendingItemIndex)
@@ -111,14 +140,17 @@ void TComboBox::SetItemIndex(int value)
         return;
     }
     const bool valid = value >= 0 && value < m_items->Count();
-    combo()->setCurrentIndex(valid ? value : -1);
-    // Qt leaves the field alone when the index stays the same.
-    m_edit->setText(valid ? m_items->Strings(value) : QString());
+    changeText([&] {
+        combo()->setCurrentIndex(valid ? value : -1);
+        // Qt leaves the field alone when the index stays the same.
+        m_edit->setText(valid ? m_items->Strings(value) : QString());
+    });
 }
 
 void TComboBox::SetItemHeight(int value)
 {
     m_itemHeight = std::max(1, value);
+    static_cast<ItemHeightDelegate*>(combo()->itemDelegate())->height = m_itemHeight;
     combo()->view()->doItemsLayout();
 }
 
@@ -137,15 +169,21 @@ void TComboBox::Loaded()
     TWinControl::Loaded();
     const std::optional<int> index = std::exchange(m_pendingItemIndex, std::nullopt);
     const std::optional<QString> text = std::exchange(m_pendingText, std::nullopt);
-    if (index)
-        SetItemIndex(*index);
-    if (text)
-        SetText(*text);
+    // The stored settings are the control's first state, not a change.
+    changeText(
+        [&] {
+            if (index)
+                SetItemIndex(*index);
+            if (text)
+                SetText(*text);
+        },
+        false);
 }
 
 void TComboBox::Change()
 {
-    m_onChange(this);
+    if (!Loading())
+        m_onChange(this);
 }
 
 void TComboBox::KeyPress(QChar& key)
@@ -161,25 +199,24 @@ void TComboBox::KeyPress(QChar& key)
 
 void TComboBox::typeCharacter(QChar c)
 {
-    const QString text = m_edit->text();
-    const QString prefix = (m_edit->hasSelectedText() ? text.left(m_edit->selectionStart()) : text) + c;
-    int found = -1;
-    for (int i = 0; i < m_items->Count() && found < 0; ++i) {
-        if (m_items->Strings(i).startsWith(prefix, Qt::CaseInsensitive))
-            found = i;
-    }
-    selectKeepingText(found);
-    if (found < 0) {
-        m_edit->insert(QString(c));
-        return;
-    }
-    const QString completed = prefix + m_items->Strings(found).mid(prefix.size());
-    m_edit->selectAll();
-    // The change handler runs inside insert() and may free this control.
-    const QPointer<TComboBox> alive = this;
-    m_edit->insert(completed);
-    if (alive)
+    changeText([&] {
+        const QString text = m_edit->text();
+        const QString prefix = (m_edit->hasSelectedText() ? text.left(m_edit->selectionStart()) : text) + c;
+        int found = -1;
+        for (int i = 0; i < m_items->Count() && found < 0; ++i) {
+            if (m_items->Strings(i).startsWith(prefix, Qt::CaseInsensitive))
+                found = i;
+        }
+        selectKeepingText(found);
+        if (found < 0) {
+            m_edit->insert(QString(c));
+            return;
+        }
+        const QString completed = prefix + m_items->Strings(found).mid(prefix.size());
+        m_edit->selectAll();
+        m_edit->insert(completed);
         m_edit->setSelection(int(prefix.size()), int(completed.size() - prefix.size()));
+    });
 }
 
 void TComboBox::selectKeepingText(int index)
@@ -205,9 +242,10 @@ void TComboBox::itemChosen(int index)
 {
     if (index < 0)
         return;
-    m_edit->setText(m_items->Strings(index));
-    m_edit->selectAll();
-    Change();
+    changeText([&] {
+        m_edit->setText(m_items->Strings(index));
+        m_edit->selectAll();
+    });
 }
 
 void TComboBox::showSelectionInList()

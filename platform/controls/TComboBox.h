@@ -3,6 +3,7 @@
 #include "controls/TWinControl.h"
 #include "core/TStrings.h"
 
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -17,6 +18,11 @@ class QLineEdit;
 // prefix, and the first item that begins with it, letter case ignored,
 // fills the field as the prefix followed by the rest of the item, with that
 // rest selected so that the next character replaces it.
+//
+// OnChange follows every change of the text, whatever made it: typing,
+// completion, choosing an item, editing keys, or code (Text, ItemIndex).
+// A step that passes the field through several texts on its way calls it
+// once, for the text it leaves.
 class TComboBox : public TWinControl {
     Q_OBJECT
     Q_PROPERTY(QString Text READ Text WRITE SetText)
@@ -55,9 +61,7 @@ protected:
 
     bool takesInput() const override { return true; }
     QPalette::ColorRole colorRole() const override { return QPalette::Base; }
-    // The combo box is announced by its text, which assistive technology
-    // reads from the field.
-    QString accessibleName() const override { return QString(); }
+    void updateAccessibleName() override;
 
 private:
     QComboBox* combo() const;
@@ -65,6 +69,9 @@ private:
     void selectKeepingText(int index);
     void itemChosen(int index);
     void showSelectionInList();
+    // Runs `change` and calls OnChange once if the text it leaves differs
+    // from the one before; `notify` false makes it a quiet change.
+    void changeText(const std::function<void()>& change, bool notify = true);
 
     QPointer<QLineEdit> m_edit;
     TStrings* m_items;
@@ -73,5 +80,6 @@ private:
     // applied once every setting is in.
     std::optional<int> m_pendingItemIndex;
     std::optional<QString> m_pendingText;
+    bool m_changingText = false;
     TNotifyEvent m_onChange;
 };

@@ -113,8 +113,9 @@ protected:
     // What a user is told the control is when no caption or label names it.
     void setAccessibleDescription(const QString& text);
     // Hands assistive technology the current accessibleName(); a class calls
-    // it whenever what that name depends on changes.
-    void updateAccessibleName();
+    // it whenever what that name depends on changes. A control made of
+    // several widgets names the part that takes the focus too.
+    virtual void updateAccessibleName();
 
     // Sets the colour a class starts with, as its constructor wants it.
     void initColor(TColor color, bool parentColor);

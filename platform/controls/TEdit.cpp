@@ -8,6 +8,8 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The look of the application's style with the edit's own mask character,
@@ -45,6 +47,7 @@ TEdit::TEdit(TComponent* AOwner)
 {
     initColor(clWindow, false);
     SetTabStop(true);
+    setAccessibleDescription(u"Поле ввода"_s);
     SetBounds(0, 0, 121, 21);
     connect(edit(), &QLineEdit::textChanged, this, &TEdit::Change);
     connect(Font(), &TFont::changed, this, &TEdit::adjustHeight);

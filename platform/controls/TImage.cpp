@@ -6,6 +6,8 @@
 #include <QAccessibleWidget>
 #include <QPainter>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // An image's widget is a plain QWidget, which assistive technology would
@@ -29,6 +31,7 @@ TImage::TImage(TComponent* AOwner)
 {
     static const bool factoryInstalled = (QAccessible::installFactory(imageAccessible), true);
     Q_UNUSED(factoryInstalled);
+    setAccessibleDescription(u"Рисунок"_s);
     SetBounds(0, 0, 105, 105);
     connect(m_picture, &TPicture::changed, this, &TImage::pictureChanged);
 }

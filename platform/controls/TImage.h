@@ -19,8 +19,6 @@ public:
 
 protected:
     void Paint(QPainter& painter) override;
-    // A picture shows no text of its own.
-    QString accessibleName() const override { return {}; }
 
 private:
     void pictureChanged();

@@ -52,6 +52,12 @@ TLabel::TLabel(TComponent* AOwner)
     adjustBounds();
 }
 
+TLabel::~TLabel()
+{
+    if (m_focusControl)
+        m_focusControl->setAccessibleLabel(QString());
+}
+
 void TLabel::SetAlignment(TAlignment value)
 {
     m_alignment = value;
@@ -80,7 +86,7 @@ void TLabel::SetFocusControl(TWinControl* value)
     if (value == m_focusControl)
         return;
     if (m_focusControl)
-        m_focusControl->widget()->setAccessibleName(m_focusControl->Name());
+        m_focusControl->setAccessibleLabel(QString());
     m_focusControl = value;
     nameFocusControl();
 }
@@ -167,5 +173,5 @@ QString TLabel::accessibleName() const
 void TLabel::nameFocusControl()
 {
     if (m_focusControl && !Loading())
-        m_focusControl->widget()->setAccessibleName(accessibleName());
+        m_focusControl->setAccessibleLabel(accessibleName());
 }

@@ -21,6 +21,7 @@ class TLabel : public TGraphicControl {
     Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
 public:
     Q_INVOKABLE explicit TLabel(TComponent* AOwner);
+    ~TLabel() override;
 
     TAlignment Alignment() const { return m_alignment; }
     void SetAlignment(TAlignment value);

@@ -9,8 +9,4 @@ class TPanel : public TWinControl {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TPanel(TComponent* AOwner);
-
-protected:
-    // The panel shows no caption, so it has no name to announce.
-    QString accessibleName() const override { return {}; }
 };

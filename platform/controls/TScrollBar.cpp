@@ -12,6 +12,7 @@ TScrollBar::TScrollBar(TComponent* AOwner)
     : TWinControl(AOwner, new TWidget<QScrollBar>(Qt::Horizontal))
 {
     SetTabStop(true);
+    describeKind();
     QScrollBar* b = bar();
     b->setTracking(true);
     applyRange();
@@ -35,6 +36,7 @@ void TScrollBar::SetKind(TScrollBarKind value)
         return;
     m_kind = value;
     bar()->setOrientation(value == sbVertical ? Qt::Vertical : Qt::Horizontal);
+    describeKind();
     // A bar turned in code keeps its thickness; a stored one has its size
     // stored too.
     if (!Loading())
@@ -165,4 +167,11 @@ bool TScrollBar::beforeEvent(QWidget* receiver, QEvent* event)
 void TScrollBar::Change()
 {
     m_onChange(this);
+}
+
+// A form may hold two bars side by side; their direction tells them apart.
+void TScrollBar::describeKind()
+{
+    setAccessibleDescription(
+        m_kind == sbVertical ? u"Вертикальная полоса прокрутки"_s : u"Горизонтальная полоса прокрутки"_s);
 }

@@ -60,14 +60,13 @@ public:
 protected:
     virtual void Change();
     bool takesInput() const override { return true; }
-    // A scroll bar shows no text, so it has no name to announce.
-    QString accessibleName() const override { return {}; }
 
 private:
     QScrollBar* bar() const;
     void checkRange(int min, int max, int pageSize) const;
     void applyRange();
     void pageAction(int action);
+    void describeKind();
 
     TScrollBarKind m_kind = sbHorizontal;
     int m_min = 0;

@@ -11,7 +11,9 @@
 #include <QJsonObject>
 #include <QMetaProperty>
 #include <QSet>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -43,8 +45,9 @@ struct Structure {
 // QJsonDocument keeps one of two equal keys without a word, and nests as
 // deep as 1024 levels, so the text it has accepted is scanned once more for
 // the keys of each object and for the depth. The text is known to be valid
-// JSON: only strings and brackets need telling apart, and each key is
-// decoded by QJsonDocument itself.
+// JSON: only strings and brackets need telling apart. A key without escapes
+// is its own UTF-8 bytes and is compared as they lie in the text; one with
+// escapes is decoded by QJsonDocument itself.
 Structure scanStructure(const QByteArray& json)
 {
     struct Frame {
@@ -55,8 +58,8 @@ Structure scanStructure(const QByteArray& json)
         bool object;
         bool expectingKey = true;
         int index = 0;
-        QString key;
-        QSet<QString> keys;
+        QByteArray key;
+        QSet<QByteArray> keys;
     };
     QList<Frame> stack;
     for (qsizetype i = 0; i < json.size(); ++i) {
@@ -92,14 +95,21 @@ Structure scanStructure(const QByteArray& json)
             Frame& frame = stack.last();
             if (!frame.object || !frame.expectingKey)
                 break;
-            const QByteArray literal = '[' + json.mid(start, i - start + 1) + ']';
-            frame.key = QJsonDocument::fromJson(literal).array().at(0).toString();
+            const char* text = json.constData() + start + 1;
+            const qsizetype length = i - start - 1;
+            if (std::memchr(text, '\\', size_t(length))) {
+                const QByteArray literal = '[' + json.mid(start, i - start + 1) + ']';
+                frame.key = QJsonDocument::fromJson(literal).array().at(0).toString().toUtf8();
+            } else {
+                frame.key = QByteArray::fromRawData(text, length);
+            }
             frame.expectingKey = false;
             if (frame.keys.contains(frame.key)) {
-                DuplicateKey duplicate{{}, frame.key};
+                DuplicateKey duplicate{{}, QString::fromUtf8(frame.key)};
                 for (qsizetype level = 0; level + 1 < stack.size(); ++level) {
                     const Frame& outer = stack.at(level);
-                    duplicate.path.append(outer.object ? QVariant(outer.key) : QVariant(outer.index));
+                    duplicate.path.append(
+                        outer.object ? QVariant(QString::fromUtf8(outer.key)) : QVariant(outer.index));
                 }
                 return {duplicate, false};
             }
@@ -151,6 +161,14 @@ Place describePlace(const QJsonObject& root, const QVariantList& path, const QSt
     return {place, false};
 }
 
+// A setting's place in the description ("Memo1.Font.Name"), spelled out
+// only when an error names it rather than joined anew for every setting read.
+struct SettingPath {
+    const QString& owner;
+    QLatin1StringView name;
+    QString text() const { return owner + u'.' + name; }
+};
+
 class Reader {
 public:
     explicit Reader(TForm* root)
@@ -183,12 +201,12 @@ private:
     void bindField(TComponent* component, const QString& path);
     void applySettings(QObject* object, const QJsonValue& settings, const QString& path,
         int propertyLimit = std::numeric_limits<int>::max());
-    void applySetting(QObject* object, const QMetaProperty& property, const QJsonValue& value, const QString& path);
+    void applySetting(QObject* object, const QMetaProperty& property, const QJsonValue& value, const SettingPath& path);
     void bindEvent(QObject* object, const QMetaProperty& property, const Platform::EventType& event,
         const QJsonValue& value, const QString& path);
-    static QVariant enumValue(const QMetaProperty& property, const QJsonValue& value, const QString& path);
-    static QVariant plainValue(const QMetaProperty& property, const QJsonValue& value, const QString& path);
-    static QByteArray bytesValue(const QJsonValue& value, const QString& path);
+    static QVariant enumValue(const QMetaProperty& property, const QJsonValue& value, const SettingPath& path);
+    static QVariant plainValue(const QMetaProperty& property, const QJsonValue& value, const SettingPath& path);
+    static QByteArray bytesValue(const QJsonValue& value, const SettingPath& path);
     void resolveReferences();
     void checkFields();
     static void finishLoading(TComponent* component, const QString& path);
@@ -334,24 +352,30 @@ void Reader::applySettings(QObject* object, const QJsonValue& settings, const QS
         fail(path, u"\"properties\" is not a set of settings"_s);
     const QJsonObject values = settings.toObject();
     const QMetaObject* metaObject = object->metaObject();
+    struct Setting {
+        int index;
+        QJsonValue value;
+    };
+    QVarLengthArray<Setting, 16> found;
     for (auto it = values.begin(); it != values.end(); ++it) {
-        const int index = metaObject->indexOfProperty(it.key().toUtf8().constData());
+        const QString key = it.key();
+        const int index = metaObject->indexOfProperty(key.toUtf8().constData());
         if (index < QObject::staticMetaObject.propertyCount() || index >= propertyLimit)
-            fail(path + u'.' + it.key(), u"the property does not exist"_s);
+            fail(path + u'.' + key, u"the property does not exist"_s);
+        found.append({index, it.value()});
     }
     // Settings are applied in the order the classes declare them, base
     // classes first, so that a description means the same whatever order
     // its keys are written in.
-    const int end = std::min(propertyLimit, metaObject->propertyCount());
-    for (int i = QObject::staticMetaObject.propertyCount(); i < end; ++i) {
-        const QMetaProperty property = metaObject->property(i);
-        const auto it = values.constFind(QLatin1StringView(property.name()));
-        if (it != values.constEnd())
-            applySetting(object, property, *it, path + u'.' + QLatin1StringView(property.name()));
+    std::sort(found.begin(), found.end(), [](const Setting& a, const Setting& b) { return a.index < b.index; });
+    for (const Setting& setting : std::as_const(found)) {
+        const QMetaProperty property = metaObject->property(setting.index);
+        applySetting(object, property, setting.value, {path, QLatin1StringView(property.name())});
     }
 }
 
-void Reader::applySetting(QObject* object, const QMetaProperty& property, const QJsonValue& value, const QString& path)
+void Reader::applySetting(
+    QObject* object, const QMetaProperty& property, const QJsonValue& value, const SettingPath& path)
 {
     const QMetaType type = property.metaType();
     if (type.flags() & QMetaType::PointerToQObject) {
@@ -359,24 +383,24 @@ void Reader::applySetting(QObject* object, const QMetaProperty& property, const 
         // other object (a font, a list of lines) is filled in place.
         if (type.metaObject()->inherits(&TComponent::staticMetaObject)) {
             if (!value.isString())
-                wrongType(path, "a component's name");
-            m_references.append({object, property, value.toString(), path});
+                wrongType(path.text(), "a component's name");
+            m_references.append({object, property, value.toString(), path.text()});
             return;
         }
         auto* target = qobject_cast<TPersistent*>(property.read(object).value<QObject*>());
         if (!target)
-            fail(path, u"the property has no settings of its own"_s);
+            fail(path.text(), u"the property has no settings of its own"_s);
         if (!value.isObject())
-            wrongType(path, "a set of settings");
-        applySettings(target, value, path);
+            wrongType(path.text(), "a set of settings");
+        applySettings(target, value, path.text());
         return;
     }
     if (!property.isWritable())
-        fail(path, u"the property is read-only"_s);
+        fail(path.text(), u"the property is read-only"_s);
 
     QVariant variant;
     if (const Platform::EventType* event = Platform::FindEventType(type)) {
-        bindEvent(object, property, *event, value, path);
+        bindEvent(object, property, *event, value, path.text());
         return;
     }
     if (property.isEnumType())
@@ -385,11 +409,11 @@ void Reader::applySetting(QObject* object, const QMetaProperty& property, const 
         variant = plainValue(property, value, path);
     try {
         if (!property.write(object, variant))
-            fail(path, u"the value cannot be set"_s);
+            fail(path.text(), u"the value cannot be set"_s);
     } catch (const EReadError&) {
         throw;
     } catch (const Exception& error) {
-        fail(path, error.Message());
+        fail(path.text(), error.Message());
     }
 }
 
@@ -422,18 +446,18 @@ void Reader::bindEvent(QObject* object, const QMetaProperty& property, const Pla
             others.join(u", "_s), QLatin1StringView(event.parameters)));
 }
 
-QVariant Reader::enumValue(const QMetaProperty& property, const QJsonValue& value, const QString& path)
+QVariant Reader::enumValue(const QMetaProperty& property, const QJsonValue& value, const SettingPath& path)
 {
     const QMetaEnum enumerator = property.enumerator();
     int result = 0;
     if (enumerator.isFlag()) {
         if (!value.isArray())
-            wrongType(path, "a set of identifiers");
+            wrongType(path.text(), "a set of identifiers");
         for (const QJsonValue& item : value.toArray()) {
             bool ok = false;
             const int bit = item.isString() ? enumerator.keyToValue(item.toString().toUtf8().constData(), &ok) : 0;
             if (!ok)
-                fail(path, u"%1 is not a value of %2"_s.arg(item.toVariant().toString(), enumerator.name()));
+                fail(path.text(), u"%1 is not a value of %2"_s.arg(item.toVariant().toString(), enumerator.name()));
             result |= bit;
         }
     } else if (property.metaType() == QMetaType::fromType<TColor>() && value.isDouble()) {
@@ -441,15 +465,15 @@ QVariant Reader::enumValue(const QMetaProperty& property, const QJsonValue& valu
         const double number = value.toDouble();
         if (number != std::trunc(number) || number < std::numeric_limits<int>::min()
             || number > std::numeric_limits<quint32>::max())
-            wrongType(path, "a colour");
+            wrongType(path.text(), "a colour");
         result = int(quint32(qint64(number)));
     } else {
         if (!value.isString())
-            wrongType(path, "an identifier");
+            wrongType(path.text(), "an identifier");
         bool ok = false;
         result = enumerator.keyToValue(value.toString().toUtf8().constData(), &ok);
         if (!ok)
-            fail(path, u"%1 is not a value of %2"_s.arg(value.toString(), enumerator.name()));
+            fail(path.text(), u"%1 is not a value of %2"_s.arg(value.toString(), enumerator.name()));
     }
     // Enumerations and sets are stored as an int; building the variant from
     // that int gives it the property's own type.
@@ -457,41 +481,41 @@ QVariant Reader::enumValue(const QMetaProperty& property, const QJsonValue& valu
     return QVariant(property.metaType(), &result);
 }
 
-QVariant Reader::plainValue(const QMetaProperty& property, const QJsonValue& value, const QString& path)
+QVariant Reader::plainValue(const QMetaProperty& property, const QJsonValue& value, const SettingPath& path)
 {
     switch (property.metaType().id()) {
     case QMetaType::Int: {
         const double number = value.toDouble(std::numeric_limits<double>::quiet_NaN());
         if (!value.isDouble() || number != std::trunc(number) || number < std::numeric_limits<int>::min()
             || number > std::numeric_limits<int>::max())
-            wrongType(path, "an integer");
+            wrongType(path.text(), "an integer");
         return QVariant(int(number));
     }
     case QMetaType::Bool:
         if (!value.isBool())
-            wrongType(path, "a boolean");
+            wrongType(path.text(), "a boolean");
         return QVariant(value.toBool());
     case QMetaType::QString:
         if (!value.isString())
-            wrongType(path, "a string");
+            wrongType(path.text(), "a string");
         return QVariant(value.toString());
     case QMetaType::QChar:
         if (!value.isString() || value.toString().size() != 1)
-            wrongType(path, "a single character");
+            wrongType(path.text(), "a single character");
         return QVariant(value.toString().front());
     case QMetaType::QStringList: {
         if (!value.isArray())
-            wrongType(path, "a list of strings");
+            wrongType(path.text(), "a list of strings");
         QStringList list;
         for (const QJsonValue& item : value.toArray()) {
             if (!item.isString())
-                wrongType(path, "a list of strings");
+                wrongType(path.text(), "a list of strings");
             list.append(item.toString());
         }
         return QVariant(list);
     }
     case QMetaType::QByteArray: return QVariant(bytesValue(value, path));
-    default: fail(path, u"settings of type %1 cannot be read"_s.arg(property.typeName()));
+    default: fail(path.text(), u"settings of type %1 cannot be read"_s.arg(property.typeName()));
     }
 }
 
@@ -499,7 +523,7 @@ QVariant Reader::plainValue(const QMetaProperty& property, const QJsonValue& val
 // editor and a diff, as a list of lines of 76 characters, the last of which
 // may be shorter. The joined text must be strict base64: no other
 // characters, padding only at its end.
-QByteArray Reader::bytesValue(const QJsonValue& value, const QString& path)
+QByteArray Reader::bytesValue(const QJsonValue& value, const SettingPath& path)
 {
     constexpr qsizetype LineLength = 76;
     QByteArray text;
@@ -512,23 +536,23 @@ QByteArray Reader::bytesValue(const QJsonValue& value, const QString& path)
         qsizetype i = 0;
         for (auto it = lines.begin(); it != lines.end(); ++it, ++i) {
             if (!it->isString())
-                wrongType(path, "base64 data");
+                wrongType(path.text(), "base64 data");
             const QString line = it->toString();
             const bool last = i == lines.size() - 1;
             if (line.isEmpty() || line.size() > LineLength || (!last && line.size() < LineLength))
-                fail(path,
+                fail(path.text(),
                     u"line %1 of the base64 data holds %2 characters, not %3"_s.arg(i + 1)
                         .arg(line.size())
                         .arg(last ? u"1 to 76"_s : u"76"_s));
             text += line.toLatin1();
         }
     } else {
-        wrongType(path, "base64 data");
+        wrongType(path.text(), "base64 data");
     }
     const auto decoded
         = QByteArray::fromBase64Encoding(text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
-        wrongType(path, "base64 data");
+        wrongType(path.text(), "base64 data");
     return *decoded;
 }
 

@@ -11,9 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QStyleFactory>
 #include <QTranslator>
 #include <QXmlStreamReader>
@@ -180,8 +182,14 @@ void TApplication::Initialize()
     QCoreApplication::setApplicationName(m_title);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QApplication::setKeyboardInputInterval(500);
-    if (QFile::exists(u":/MAINICON"_s))
-        QApplication::setWindowIcon(QIcon(u":/MAINICON"_s));
+    // The icon is always a PNG, which Qt reads itself. Told so, and told not
+    // to guess, Qt neither asks the MIME database what the file is nor loads
+    // every image plugin to ask each whether it can read it.
+    QImageReader iconReader(u":/MAINICON"_s, "png");
+    iconReader.setAutoDetectImageFormat(false);
+    const QImage icon = iconReader.read();
+    if (!icon.isNull())
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     QApplication::setStyle(QStyleFactory::create(manifestAsksForThemes() ? u"Fusion"_s : u"Windows"_s));
     // Qt's own texts, such as the editors' context menus and the error box's
     // button, follow the user's language.

@@ -56,7 +56,10 @@ QList<QLatin1StringView> fallbackFaces(FaceKind kind)
 // machine lacks is followed by installed ones of its kind: Qt tries a font's
 // families before it asks the font configuration, which without its alias
 // rules would offer any face at all (a serif for "Courier New"). The
-// installed faces are looked up once per name.
+// installed faces are looked up once per name. Only the form's own name goes
+// through the font configuration's aliases; the fallbacks are real family
+// names, found in the list of installed ones: asking the font configuration
+// about each costs about a million instructions, at every start-up.
 const QStringList& familiesFor(const QString& name, FaceKind kind, QLatin1StringView twin)
 {
     static QHash<QString, QStringList> cache;
@@ -65,17 +68,17 @@ const QStringList& familiesFor(const QString& name, FaceKind kind, QLatin1String
         return *it;
     QStringList families{name};
     if (!QFontDatabase::hasFamily(name)) {
+        const QStringList installed = QFontDatabase::families();
         QList<QLatin1StringView> candidates = fallbackFaces(kind);
         if (!twin.isEmpty())
             candidates.prepend(twin);
         for (QLatin1StringView candidate : std::as_const(candidates)) {
-            if (!families.contains(candidate) && QFontDatabase::hasFamily(candidate))
+            if (!families.contains(candidate) && installed.contains(candidate, Qt::CaseInsensitive))
                 families.append(candidate);
         }
         // Lacking every face of the list, a monospaced one is still told by
         // its pitch.
         if (families.size() == 1 && kind == FaceKind::Mono) {
-            const QStringList installed = QFontDatabase::families();
             const auto fixed = std::find_if(installed.begin(), installed.end(),
                 [](const QString& family) { return QFontDatabase::isFixedPitch(family); });
             if (fixed != installed.end())

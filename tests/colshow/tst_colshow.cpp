@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include "support/AccessibleNames.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QListWidget>
@@ -79,6 +81,8 @@ private slots:
     void typeAhead_data();
     void typeAhead();
     void accessibility();
+    void accessibleNames_data();
+    void accessibleNames();
 
 private:
     static TListBox* listBox(const QString& name);
@@ -340,6 +344,33 @@ void tst_Colshow::accessibility()
     QVERIFY(table);
     QCOMPARE(table->selectedCellCount(), 1);
     QCOMPARE(table->selectedCells().first()->text(QAccessible::Name), u"Пять"_s);
+}
+
+void tst_Colshow::accessibleNames_data()
+{
+    AccessibleNames::addColumns();
+    QTest::newRow("Form1") << u"Form1"_s << QAccessible::Window << u"Форма, показывающая примеры окон списков"_s;
+    QTest::newRow("Label1") << u"Label1"_s << QAccessible::StaticText << u"Columns = 0"_s;
+    QTest::newRow("Label2") << u"Label2"_s << QAccessible::StaticText << u"Columns = 2"_s;
+    QTest::newRow("Label3") << u"Label3"_s << QAccessible::StaticText << u"Columns = 1"_s;
+    QTest::newRow("Label4") << u"Label4"_s << QAccessible::StaticText << u"Columns = 3"_s;
+    QTest::newRow("ListBox1") << u"ListBox1"_s << QAccessible::List << u"Список вариантов"_s;
+    QTest::newRow("ListBox2") << u"ListBox2"_s << QAccessible::List << u"Список вариантов"_s;
+    QTest::newRow("ListBox3") << u"ListBox3"_s << QAccessible::List << u"Список вариантов"_s;
+    QTest::newRow("ListBox4") << u"ListBox4"_s << QAccessible::List << u"Список вариантов"_s;
+    QTest::newRow("ListBox5") << u"ListBox5"_s << QAccessible::List << u"Список вариантов"_s;
+    QTest::newRow("ListBox6") << u"ListBox6"_s << QAccessible::List << u"Список вариантов"_s;
+}
+
+void tst_Colshow::accessibleNames()
+{
+    QFETCH(QString, component);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+
+    TControl* control = AccessibleNames::control(Form1, component);
+    const QString fault = AccessibleNames::fault(Form1, control, component, role, name);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_MAIN(tst_Colshow)

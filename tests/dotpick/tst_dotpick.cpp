@@ -1,5 +1,8 @@
 #include "Unit1.h"
 
+#include "support/AccessibleNames.h"
+#include "support/ErrorBoxWatch.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QListWidget>
@@ -66,6 +69,8 @@ private slots:
     void inputMethodCharacters_data();
     void inputMethodCharacters();
     void accessibility();
+    void accessibleNames_data();
+    void accessibleNames();
 
 private:
     static QPlainTextEdit* editor();
@@ -78,7 +83,7 @@ private:
     static void doubleClick(const QPoint& position);
     static void doubleClickItem(int row);
 
-    QTimer m_errorBoxWatch;
+    ErrorBoxWatch m_errorBoxWatch;
     QStringList m_errorBoxes;
 };
 
@@ -168,14 +173,7 @@ void tst_Dotpick::initTestCase()
     Application->Initialize();
     // An exception in a handler opens a modal error box, which would stop
     // the run; the box is closed and its text makes the test fail instead.
-    m_errorBoxWatch.setInterval(100);
-    connect(&m_errorBoxWatch, &QTimer::timeout, this, [this] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            m_errorBoxes.append(box->text());
-            box->done(QMessageBox::Ok);
-        }
-    });
-    m_errorBoxWatch.start();
+    m_errorBoxWatch.start(&m_errorBoxes, 100);
 }
 
 void tst_Dotpick::init()
@@ -708,6 +706,26 @@ void tst_Dotpick::accessibility()
         QCOMPARE(item->text(QAccessible::Name), names.at(i));
         QCOMPARE(bool(item->state().selected), i == 1);
     }
+}
+
+void tst_Dotpick::accessibleNames_data()
+{
+    AccessibleNames::addColumns();
+    QTest::newRow("Form1") << u"Form1"_s << QAccessible::Window << u"Завершение кода"_s;
+    QTest::newRow("Editor") << u"Editor"_s << QAccessible::EditableText << u"Текстовое поле"_s;
+    QTest::newRow("WordList") << u"WordList"_s << QAccessible::List << u"Список вариантов"_s;
+}
+
+void tst_Dotpick::accessibleNames()
+{
+    QFETCH(QString, component);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+
+    // The list is made in code and has no component name.
+    TControl* control = component == u"WordList"_s ? Form1->WordList : AccessibleNames::control(Form1, component);
+    const QString fault = AccessibleNames::fault(Form1, control, component, role, name);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_MAIN(tst_Dotpick)

@@ -1,5 +1,8 @@
 #include "Unit1.h"
 
+#include "support/AccessibleNames.h"
+#include "support/ErrorBoxWatch.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -52,12 +55,16 @@ private slots:
     void backspaceAndDeleteDoNotComplete_data();
     void backspaceAndDeleteDoNotComplete();
     void keyPressHandlerSeesAndChangesEachCharacter();
+    void inputMethodCommitCompletes_data();
+    void inputMethodCommitCompletes();
     void listOpensBelowTheFieldWithEveryItem();
     void listChoosesAnItem_data();
     void listChoosesAnItem();
     void escapeClosesTheListWithoutChoosing();
     void enterDoesNotAddTheText();
     void accessibility();
+    void accessibleNames_data();
+    void accessibleNames();
 
 private:
     static QComboBox* combo();
@@ -67,7 +74,7 @@ private:
     static void setField(const QString& text, int selectionStart, int selectionLength);
     static void openListByKeyboard();
 
-    QTimer m_errorBoxWatch;
+    ErrorBoxWatch m_errorBoxWatch;
     QStringList m_errorBoxes;
 };
 
@@ -125,14 +132,7 @@ void tst_Dropfield::initTestCase()
     Application->Initialize();
     // An error box would stop the run; it is closed and its text fails the
     // test instead.
-    m_errorBoxWatch.setInterval(100);
-    connect(&m_errorBoxWatch, &QTimer::timeout, this, [this] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            m_errorBoxes.append(box->text());
-            box->done(QMessageBox::Ok);
-        }
-    });
-    m_errorBoxWatch.start();
+    m_errorBoxWatch.start(&m_errorBoxes, 100);
 }
 
 void tst_Dropfield::init()
@@ -256,9 +256,9 @@ void tst_Dropfield::backspaceAndDeleteDoNotComplete()
 void tst_Dropfield::keyPressHandlerSeesAndChangesEachCharacter()
 {
     KeyWatcher watcher;
+    setField(QString(), 0, 0);
     Form1->ComboBox1->SetOnKeyPress(TKeyPressEvent(&watcher, &KeyWatcher::KeyPress));
     Form1->ComboBox1->SetOnChange(TNotifyEvent(&watcher, &KeyWatcher::Change));
-    setField(QString(), 0, 0);
 
     // The changed character is the one completed; a dropped one is gone.
     type(u"#x"_s);
@@ -266,6 +266,44 @@ void tst_Dropfield::keyPressHandlerSeesAndChangesEachCharacter()
     QCOMPARE(Form1->ComboBox1->Text(), u"строки"_s);
     QCOMPARE(edit()->selectedText(), u"троки"_s);
     QCOMPARE(watcher.changes, 1);
+}
+
+void tst_Dropfield::inputMethodCommitCompletes_data()
+{
+    QTest::addColumn<QString>("commit");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("selectedAfter");
+    QTest::addColumn<int>("itemIndex");
+
+    QTest::newRow("one letter") << u"с"_s << u"строки"_s << u"троки"_s << 2;
+    QTest::newRow("two letters complete in turn") << u"ст"_s << u"строки"_s << u"роки"_s << 2;
+    QTest::newRow("changed and dropped by the handler") << u"#x"_s << u"строки"_s << u"троки"_s << 2;
+    QTest::newRow("no item begins with it") << u"сы"_s << u"сы"_s << u""_s << -1;
+}
+
+// What an input method commits (a dead key, a compose sequence, a candidate
+// list) is typed character by character, through the handler, and completes
+// as typed keys do.
+void tst_Dropfield::inputMethodCommitCompletes()
+{
+    QFETCH(QString, commit);
+    QFETCH(QString, after);
+    QFETCH(QString, selectedAfter);
+    QFETCH(int, itemIndex);
+
+    KeyWatcher watcher;
+    Form1->ComboBox1->SetOnKeyPress(TKeyPressEvent(&watcher, &KeyWatcher::KeyPress));
+    setField(QString(), 0, 0);
+    QInputMethodEvent composing(commit.left(1), {});
+    QApplication::sendEvent(QApplication::focusWidget(), &composing);
+    QInputMethodEvent committed;
+    committed.setCommitString(commit);
+    QApplication::sendEvent(QApplication::focusWidget(), &committed);
+
+    QCOMPARE(watcher.seen, commit);
+    QCOMPARE(Form1->ComboBox1->Text(), after);
+    QCOMPARE(edit()->selectedText(), selectedAfter);
+    QCOMPARE(Form1->ComboBox1->ItemIndex(), itemIndex);
 }
 
 void tst_Dropfield::listOpensBelowTheFieldWithEveryItem()
@@ -372,6 +410,12 @@ void tst_Dropfield::accessibility()
     QCOMPARE(box->role(), QAccessible::ComboBox);
     QCOMPARE(box->text(QAccessible::Value), StoredText);
     QVERIFY(!box->text(QAccessible::Name).contains(u"ComboBox1"_s));
+    // The field, which has the focus for assistive technology, says what
+    // kind of control this is.
+    QAccessibleInterface* field = box->focusChild();
+    QVERIFY(field);
+    QCOMPARE(field->role(), QAccessible::EditableText);
+    QCOMPARE(field->text(QAccessible::Name), u"Поле со списком"_s);
     QCOMPARE(box->rect(), QRect(combo()->mapToGlobal(QPoint(0, 0)), QSize(161, 21)));
 
     setField(QString(), 0, 0);
@@ -390,6 +434,25 @@ void tst_Dropfield::accessibility()
         QCOMPARE(item->text(QAccessible::Name), StoredItems.at(row));
         QCOMPARE(bool(item->state().selected), row == 4);
     }
+}
+
+void tst_Dropfield::accessibleNames_data()
+{
+    AccessibleNames::addColumns();
+    QTest::newRow("Form1") << u"Form1"_s << QAccessible::Window << u"Компонент TComboBox"_s;
+    // Qt names an editable combo box on Linux by its text.
+    QTest::newRow("ComboBox1") << u"ComboBox1"_s << QAccessible::ComboBox << StoredText;
+}
+
+void tst_Dropfield::accessibleNames()
+{
+    QFETCH(QString, component);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+
+    TControl* control = AccessibleNames::control(Form1, component);
+    const QString fault = AccessibleNames::fault(Form1, control, component, role, name);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_MAIN(tst_Dropfield)

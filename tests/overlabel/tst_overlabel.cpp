@@ -2,6 +2,8 @@
 
 #include "core/Exception.h"
 #include "forms/FormReader.h"
+#include "support/AccessibleNames.h"
+#include "support/ErrorBoxWatch.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -75,9 +77,11 @@ private slots:
     void invalidPictureFailsTheRead_data();
     void invalidPictureFailsTheRead();
     void accessibility();
+    void accessibleNames_data();
+    void accessibleNames();
 
 private:
-    QTimer m_errorBoxWatch;
+    ErrorBoxWatch m_errorBoxWatch;
     QStringList m_errorBoxes;
     QByteArray m_bitmap;
     QImage m_picture;
@@ -86,14 +90,7 @@ private:
 void tst_Overlabel::initTestCase()
 {
     Application->Initialize();
-    m_errorBoxWatch.setInterval(100);
-    connect(&m_errorBoxWatch, &QTimer::timeout, this, [this] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            m_errorBoxes.append(box->text());
-            box->done(QMessageBox::Ok);
-        }
-    });
-    m_errorBoxWatch.start();
+    m_errorBoxWatch.start(&m_errorBoxes, 100);
 
     // The picture as the generator writes it today.
     QTemporaryDir dir;
@@ -286,6 +283,25 @@ void tst_Overlabel::accessibility()
     QVERIFY(window);
     QVERIFY(window->indexOfChild(label) >= 0);
     QVERIFY(window->indexOfChild(picture) >= 0);
+}
+
+void tst_Overlabel::accessibleNames_data()
+{
+    AccessibleNames::addColumns();
+    QTest::newRow("Form1") << u"Form1"_s << QAccessible::Window << u"Пример использования прозрачной метки"_s;
+    QTest::newRow("Image1") << u"Image1"_s << QAccessible::Graphic << u"Рисунок"_s;
+    QTest::newRow("Label1") << u"Label1"_s << QAccessible::StaticText << CaptionText;
+}
+
+void tst_Overlabel::accessibleNames()
+{
+    QFETCH(QString, component);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+
+    TControl* control = AccessibleNames::control(Form1, component);
+    const QString fault = AccessibleNames::fault(Form1, control, component, role, name);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_MAIN(tst_Overlabel)

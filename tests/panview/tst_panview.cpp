@@ -1,5 +1,8 @@
 #include "Unit1.h"
 
+#include "support/AccessibleNames.h"
+#include "support/ErrorBoxWatch.h"
+
 #include "core/Exception.h"
 
 #include <QAccessible>
@@ -101,6 +104,8 @@ private slots:
     void bmpSuite_data();
     void bmpSuite();
     void accessibility();
+    void accessibleNames_data();
+    void accessibleNames();
 
 private:
     static QString picturePath();
@@ -109,7 +114,7 @@ private:
     QScrollBar* bar(TScrollBar* control) const { return static_cast<QScrollBar*>(control->widget()); }
     QRect subControl(TScrollBar* control, QStyle::SubControl part) const;
 
-    QTimer m_errorBoxWatch;
+    ErrorBoxWatch m_errorBoxWatch;
     QStringList m_errorBoxes;
 };
 
@@ -186,14 +191,7 @@ void tst_Panview::initTestCase()
     Application->Initialize();
     // An error box is modal and would stop the run: it is closed and its
     // text kept for the test to check.
-    m_errorBoxWatch.setInterval(50);
-    connect(&m_errorBoxWatch, &QTimer::timeout, this, [this] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            m_errorBoxes.append(box->text());
-            box->done(QMessageBox::Ok);
-        }
-    });
-    m_errorBoxWatch.start();
+    m_errorBoxWatch.start(&m_errorBoxes);
 }
 
 void tst_Panview::cleanup()
@@ -480,7 +478,10 @@ void tst_Panview::bmpSuite_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("reference");
     const QDir suite(QStringLiteral(BMPSUITE_DIR));
-    QVERIFY2(suite.exists(u"g"_s), "the BMP Suite was not found beside the project");
+    // The suite is test data kept beside the project (../shared/bmpsuite),
+    // not in it; a checkout without it cannot run these rows.
+    if (!suite.exists(u"g"_s))
+        QSKIP("The BMP Suite was not found beside the project (../shared/bmpsuite)");
 
     // The reference each good file is drawn as; most share one.
     const QMap<QString, QString> references = {
@@ -567,6 +568,28 @@ void tst_Panview::accessibility()
     QCOMPARE(image->role(), QAccessible::Graphic);
     QCOMPARE(image->rect(), QRect(Form1->Panel1->widget()->mapToGlobal(QPoint(-503, -383)), QSize(800, 600)));
     QVERIFY(!image->text(QAccessible::Name).contains(u"Image1"_s));
+}
+
+void tst_Panview::accessibleNames_data()
+{
+    AccessibleNames::addColumns();
+    QTest::newRow("Form1") << u"Form1"_s << QAccessible::Window << u"Компонент TScrollBar"_s;
+    QTest::newRow("VertBar") << u"VertBar"_s << QAccessible::ScrollBar << u"Вертикальная полоса прокрутки"_s;
+    QTest::newRow("HorzBar") << u"HorzBar"_s << QAccessible::ScrollBar << u"Горизонтальная полоса прокрутки"_s;
+    QTest::newRow("Panel1") << u"Panel1"_s << QAccessible::Pane << u"Панель"_s;
+    QTest::newRow("Image1") << u"Image1"_s << QAccessible::Graphic << u"Рисунок"_s;
+}
+
+void tst_Panview::accessibleNames()
+{
+    QFETCH(QString, component);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+
+    createForm(Entry::File, fileBytes(QStringLiteral(SAMPLE_IMAGE)));
+    TControl* control = AccessibleNames::control(Form1, component);
+    const QString fault = AccessibleNames::fault(Form1, control, component, role, name);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_MAIN(tst_Panview)

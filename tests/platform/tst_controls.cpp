@@ -1,4 +1,5 @@
 #include "TestForms.h"
+#include "controls/TButton.h"
 #include "controls/TComboBox.h"
 #include "controls/TEdit.h"
 #include "controls/TGraphicControl.h"
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -186,6 +188,9 @@ private slots:
     void fontHeightIsCharacterOrCellHeight_data();
     void fontHeightIsCharacterOrCellHeight();
     void keyPressHandlerMayDestroyItsControl();
+    void comboBoxDestroyedWhileInUse();
+    void comboBoxOffersEnterToTheFormUnlessItsListIsOpen_data();
+    void comboBoxOffersEnterToTheFormUnlessItsListIsOpen();
     void doubleClickStaysWithTheControlItLandsOn();
     void clickOnTheFormLeavesTheFocusAlone();
     void autoSizedFormEnclosesItsVisibleControls();
@@ -220,8 +225,10 @@ private slots:
     void labelSizesItselfToItsText();
     void labelPaintsTransparentAndGreyed();
     void labelNamesItsFocusControl();
-    void editChangeFollowsEveryCause_data();
-    void editChangeFollowsEveryCause();
+    void controlIsNamedByItsLabelOrItsKind_data();
+    void controlIsNamedByItsLabelOrItsKind();
+    void textChangeFollowsEveryCause_data();
+    void textChangeFollowsEveryCause();
     void maskedTextCannotBeCopied();
     void editHeightFollowsTheFontUnlessAutoSizeIsOff();
 };
@@ -613,6 +620,98 @@ void tst_Controls::keyPressHandlerMayDestroyItsControl()
     QApplication::sendEvent(memo->widget(), &press);
     QVERIFY(!memo);
     QCOMPARE(form.ControlCount(), 0);
+}
+
+namespace {
+
+struct ChangeCounter : QObject {
+    int count = 0;
+    void Change(TObject* /*Sender*/) { ++count; }
+};
+
+} // namespace
+
+// The field and the list of a combo box go with its widget, after the
+// control itself: their last events (the focus leaving, the list closing)
+// must not reach it.
+void tst_Controls::comboBoxDestroyedWhileInUse()
+{
+    TForm form(nullptr);
+    auto* memo = place<TMemo>(&form, &form);
+    auto* box = place<TComboBox>(&form, &form);
+    box->Items()->Assign({u"один"_s, u"два"_s});
+    ChangeCounter changes;
+    box->SetOnChange(TNotifyEvent(&changes, &ChangeCounter::Change));
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+    box->SetFocus();
+    auto* combo = static_cast<QComboBox*>(box->widget());
+    QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+    QVERIFY(combo->view()->isVisible());
+    QTest::keyClick(combo->view(), Qt::Key_Down);
+    const QPointer<QWidget> field = combo->lineEdit();
+    const QPointer<QWidget> list = combo->view();
+
+    delete box;
+    QVERIFY(!field && !list);
+    QCOMPARE(form.ControlCount(), 1);
+    QCOMPARE(changes.count, 0);
+    memo->SetFocus();
+    QTest::keyClick(memo->widget(), Qt::Key_A);
+    QCOMPARE(memo->Lines()->Text(), u"a"_s);
+}
+
+void tst_Controls::comboBoxOffersEnterToTheFormUnlessItsListIsOpen_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("listOpen");
+    QTest::addColumn<int>("clicked");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("Enter presses the default button") << int(Qt::Key_Return) << false << 1 << u"free"_s;
+    QTest::newRow("keypad Enter presses it too") << int(Qt::Key_Enter) << false << 1 << u"free"_s;
+    QTest::newRow("Esc presses the cancel button") << int(Qt::Key_Escape) << false << 2 << u"free"_s;
+    QTest::newRow("Enter in the open list chooses the item") << int(Qt::Key_Return) << true << 0 << u"два"_s;
+    QTest::newRow("Esc in the open list closes it") << int(Qt::Key_Escape) << true << 0 << u"free"_s;
+}
+
+// With its list closed, a combo box is a field like any other: the form's
+// default and cancel buttons take Enter and Esc. An open list takes them.
+void tst_Controls::comboBoxOffersEnterToTheFormUnlessItsListIsOpen()
+{
+    QFETCH(int, key);
+    QFETCH(bool, listOpen);
+    QFETCH(int, clicked);
+    QFETCH(QString, text);
+
+    TForm form(nullptr);
+    auto* box = place<TComboBox>(&form, &form);
+    box->Items()->Assign({u"один"_s, u"два"_s});
+    box->SetText(u"free"_s);
+    auto* ok = place<TButton>(&form, &form);
+    ok->SetDefault(true);
+    auto* cancel = place<TButton>(&form, &form);
+    cancel->SetCancel(true);
+    int pressed = 0;
+    connect(static_cast<QPushButton*>(ok->widget()), &QPushButton::clicked, this, [&] { pressed = 1; });
+    connect(static_cast<QPushButton*>(cancel->widget()), &QPushButton::clicked, this, [&] { pressed = 2; });
+    form.Show();
+    form.widget()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+    box->SetFocus();
+    auto* combo = static_cast<QComboBox*>(box->widget());
+    if (listOpen) {
+        combo->showPopup();
+        QTRY_VERIFY(combo->view()->isVisible());
+        QTest::keyClick(combo->view(), Qt::Key_Down);
+        QTest::keyClick(combo->view(), Qt::Key_Down);
+    }
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(pressed, clicked);
+    QCOMPARE(box->Text(), text);
+    QTRY_VERIFY(!combo->view()->isVisible());
+    QCOMPARE(box->Items()->Count(), 2);
 }
 
 void tst_Controls::doubleClickStaysWithTheControlItLandsOn()
@@ -1457,7 +1556,56 @@ void tst_Controls::labelNamesItsFocusControl()
     label->SetCaption(u"Другое:"_s);
     QCOMPARE(memoInterface->text(QAccessible::Name), u"Другое:"_s);
     label->SetFocusControl(nullptr);
-    QCOMPARE(memoInterface->text(QAccessible::Name), u"Memo1"_s);
+    QCOMPARE(memoInterface->text(QAccessible::Name), u"Текстовое поле"_s);
+    label->SetFocusControl(memo);
+    delete label;
+    QCOMPARE(memoInterface->text(QAccessible::Name), u"Текстовое поле"_s);
+}
+
+void tst_Controls::controlIsNamedByItsLabelOrItsKind_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("unlabelled");
+    QTest::addColumn<QString>("labelled");
+
+    QTest::newRow("edit") << u"TEdit"_s << u"Поле ввода"_s << u"Имя:"_s;
+    QTest::newRow("memo") << u"TMemo"_s << u"Текстовое поле"_s << u"Имя:"_s;
+    QTest::newRow("list box") << u"TListBox"_s << u"Список вариантов"_s << u"Имя:"_s;
+    // Qt hands the focus of an editable combo box to its field, and names
+    // the combo box itself by its text.
+    QTest::newRow("combo box") << u"TComboBox"_s << u"Поле со списком"_s << u"Имя:"_s;
+    QTest::newRow("scroll bar") << u"TScrollBar"_s << u"Горизонтальная полоса прокрутки"_s << u"Имя:"_s;
+    QTest::newRow("panel") << u"TPanel"_s << u"Панель"_s << u"Имя:"_s;
+    // A button shows its own caption, which a label beside it does not
+    // replace.
+    QTest::newRow("button") << u"TButton"_s << u"Готово"_s << u"Готово"_s;
+}
+
+void tst_Controls::controlIsNamedByItsLabelOrItsKind()
+{
+    QFETCH(QString, className);
+    QFETCH(QString, unlabelled);
+    QFETCH(QString, labelled);
+
+    TForm form(nullptr);
+    const QMetaObject* meta = FindComponentClass(className);
+    QVERIFY(meta);
+    auto* control = qobject_cast<TWinControl*>(meta->newInstance(Q_ARG(TComponent*, &form)));
+    QVERIFY(control);
+    control->SetName(u"Control1"_s);
+    control->SetParent(&form);
+    if (auto* button = qobject_cast<TButton*>(control))
+        button->SetCaption(u"&Готово"_s);
+    form.Show();
+    QWidget* announced = qobject_cast<TComboBox*>(control) ? control->inputWidget() : control->widget();
+
+    QCOMPARE(accessibleName(announced), unlabelled);
+    auto* label = place<TLabel>(&form, &form);
+    label->SetCaption(u"&Имя:"_s);
+    label->SetFocusControl(control);
+    QCOMPARE(accessibleName(announced), labelled);
+    delete label;
+    QCOMPARE(accessibleName(announced), unlabelled);
 }
 
 namespace {
@@ -1465,56 +1613,77 @@ namespace {
 // Records the text an edit holds each time its OnChange runs.
 class ChangeLog : public QObject {
 public:
-    explicit ChangeLog(TEdit* edit)
-        : m_edit(edit)
+    // Records `control`'s Text each time its OnChange runs.
+    explicit ChangeLog(TControl* control)
+        : m_control(control)
     {
-        edit->SetOnChange(TNotifyEvent(this, &ChangeLog::EditChange));
+        control->setProperty("OnChange", QVariant::fromValue(TNotifyEvent(this, &ChangeLog::Change)));
     }
-    void EditChange(TObject* /*Sender*/) { texts.append(m_edit->Text()); }
+    void Change(TObject* /*Sender*/) { texts.append(m_control->property("Text").toString()); }
 
     QStringList texts;
 
 private:
-    TEdit* m_edit;
+    TControl* m_control;
 };
 
 } // namespace
 
-void tst_Controls::editChangeFollowsEveryCause_data()
+void tst_Controls::textChangeFollowsEveryCause_data()
 {
+    QTest::addColumn<QString>("className");
     QTest::addColumn<bool>("masked");
     QTest::addColumn<QString>("cause");
     QTest::addColumn<QStringList>("seen");
 
-    QTest::newRow("typing") << true << u"typing"_s << QStringList{u"abcx"_s};
-    QTest::newRow("Backspace") << true << u"Backspace"_s << QStringList{u"ab"_s};
-    QTest::newRow("Delete") << true << u"Delete"_s << QStringList{u"bc"_s};
-    QTest::newRow("paste") << true << u"paste"_s << QStringList{u"abcпп"_s};
-    QTest::newRow("cut") << false << u"cut"_s << QStringList{QString()};
-    QTest::newRow("undo") << false << u"undo"_s << QStringList{u"abcx"_s, u"abc"_s};
+    for (const QString& className : {u"TEdit"_s, u"TComboBox"_s}) {
+        const bool masked = className == u"TEdit";
+        const QByteArray kind = className.toLatin1() + ": ";
+        QTest::newRow(kind + "typing") << className << masked << u"typing"_s << QStringList{u"abcq"_s};
+        QTest::newRow(kind + "Backspace") << className << masked << u"Backspace"_s << QStringList{u"ab"_s};
+        QTest::newRow(kind + "Delete") << className << masked << u"Delete"_s << QStringList{u"bc"_s};
+        QTest::newRow(kind + "paste") << className << masked << u"paste"_s << QStringList{u"abcпп"_s};
+        QTest::newRow(kind + "cut") << className << false << u"cut"_s << QStringList{QString()};
+        QTest::newRow(kind + "undo") << className << false << u"undo"_s << QStringList{u"abcq"_s, u"abc"_s};
+        QTest::newRow(kind + "code") << className << masked << u"code"_s << QStringList{u"new"_s};
+        QTest::newRow(kind + "the same text in code") << className << masked << u"same"_s << QStringList{};
+    }
     // A masked edit keeps no history: undo empties it.
-    QTest::newRow("undo, masked") << true << u"undo"_s << QStringList{u"abcx"_s, QString()};
-    QTest::newRow("code") << true << u"code"_s << QStringList{u"new"_s};
+    QTest::newRow("TEdit: undo, masked") << u"TEdit"_s << true << u"undo"_s << QStringList{u"abcq"_s, QString()};
+    // Completion passes the field through the item's text on its way; the
+    // handler sees only the text it ends with.
+    QTest::newRow("TComboBox: completion") << u"TComboBox"_s << false << u"completion"_s << QStringList{u"abcxyz"_s};
+    QTest::newRow("TComboBox: item chosen in code")
+        << u"TComboBox"_s << false << u"item index"_s << QStringList{u"abcxyz"_s};
+    QTest::newRow("TComboBox: item chosen by keyboard")
+        << u"TComboBox"_s << false << u"arrow"_s << QStringList{u"abcxyz"_s};
 }
 
-void tst_Controls::editChangeFollowsEveryCause()
+// An edit and a combo box call OnChange after every change of their text,
+// whatever made it, code included, and only when the text changes.
+void tst_Controls::textChangeFollowsEveryCause()
 {
+    QFETCH(QString, className);
     QFETCH(bool, masked);
     QFETCH(QString, cause);
     QFETCH(QStringList, seen);
     TForm form(nullptr);
-    auto* edit = place<TEdit>(&form, &form);
-    if (masked)
+    auto* control = qobject_cast<TWinControl*>(FindComponentClass(className)->newInstance(Q_ARG(TComponent*, &form)));
+    QVERIFY(control);
+    control->SetParent(&form);
+    if (auto* edit = qobject_cast<TEdit*>(control); edit && masked)
         edit->SetPasswordChar(u'@');
-    edit->SetText(u"abc"_s);
-    ChangeLog log(edit);
+    if (auto* box = qobject_cast<TComboBox*>(control))
+        box->Items()->Add(u"abcxyz"_s);
+    control->setProperty("Text", u"abc"_s);
+    ChangeLog log(control);
     form.Show();
-    edit->SetFocus();
-    QWidget* w = edit->widget();
+    control->SetFocus();
+    QWidget* w = control->widget();
     QTest::keyClick(w, Qt::Key_End);
 
-    if (cause == u"typing") {
-        QTest::keyClick(w, 'x');
+    if (cause == u"typing" || cause == u"completion") {
+        QTest::keyClick(w, cause == u"typing" ? 'q' : 'x');
     } else if (cause == u"Backspace") {
         QTest::keyClick(w, Qt::Key_Backspace);
     } else if (cause == u"Delete") {
@@ -1527,10 +1696,14 @@ void tst_Controls::editChangeFollowsEveryCause()
         QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(w, Qt::Key_X, Qt::ControlModifier);
     } else if (cause == u"undo") {
-        QTest::keyClick(w, 'x');
+        QTest::keyClick(w, 'q');
         QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+    } else if (cause == u"item index") {
+        qobject_cast<TComboBox*>(control)->SetItemIndex(0);
+    } else if (cause == u"arrow") {
+        QTest::keyClick(w, Qt::Key_Down);
     } else {
-        edit->SetText(u"new"_s);
+        control->setProperty("Text", cause == u"same" ? u"abc"_s : u"new"_s);
     }
     QCOMPARE(log.texts, seen);
 }

@@ -3,8 +3,10 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
 #include <QMap>
 #include <QProcess>
+#include <QSettings>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -190,11 +193,148 @@ private:
     bool m_valid = false;
 };
 
+// Every program under test, by name, for the tables that hold for all.
+const QList<std::pair<const char*, QString>>& everyProgram()
+{
+    static const QList<std::pair<const char*, QString>> programs = {
+        {"dotpick", QStringLiteral(DOTPICK_PATH)},
+        {"panview", QStringLiteral(PANVIEW_PATH)},
+        {"colshow", QStringLiteral(COLSHOW_PATH)},
+        {"pwdform", QStringLiteral(PWDFORM_PATH)},
+        {"dropfield", QStringLiteral(DROPFIELD_PATH)},
+        {"overlabel", QStringLiteral(OVERLABEL_PATH)},
+    };
+    return programs;
+}
+
 // What a program printed, for a failure message.
 QString printedBy(QProcess& process)
 {
     return QString::fromUtf8(process.readAllStandardError()).trimmed();
 }
+
+// The client area as the server holds it, in the screen's 24-bit depth.
+QImage capture(XConnection& x, xcb_window_t window)
+{
+    const Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(x.get(), xcb_get_geometry(x.get(), window), nullptr));
+    if (!geometry)
+        return QImage();
+    const Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(x.get(),
+        xcb_get_image(x.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width, geometry->height, ~0u),
+        nullptr));
+    if (!reply || reply->depth != 24
+        || xcb_get_image_data_length(reply.get()) != geometry->width * geometry->height * 4)
+        return QImage();
+    return QImage(
+        xcb_get_image_data(reply.get()), geometry->width, geometry->height, geometry->width * 4, QImage::Format_RGB32)
+        .copy();
+}
+
+// The bounding box of the connected area of one colour around `seed`.
+QRect sameColourRegion(const QImage& image, QPoint seed)
+{
+    if (!image.rect().contains(seed))
+        return QRect();
+    const QRgb colour = image.pixel(seed) & 0xffffff;
+    QList<bool> seen(image.width() * image.height(), false);
+    QList<QPoint> todo{seed};
+    seen[seed.y() * image.width() + seed.x()] = true;
+    QRect box(seed, seed);
+    while (!todo.isEmpty()) {
+        const QPoint p = todo.takeLast();
+        box |= QRect(p, p);
+        for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+            const QPoint q = p + step;
+            if (!image.rect().contains(q) || seen[q.y() * image.width() + q.x()]
+                || (image.pixel(q) & 0xffffff) != colour)
+                continue;
+            seen[q.y() * image.width() + q.x()] = true;
+            todo << q;
+        }
+    }
+    return box;
+}
+
+// Where the window fails to show `picture` with its top-left corner at the
+// logical point `at`, each picture pixel as a square of scale x scale, over
+// the part `shown` of the picture; empty when it shows it exactly.
+QString pictureMismatch(const QImage& window, const QImage& picture, QPoint at, int scale, const QRect& shown)
+{
+    for (int y = shown.top(); y <= shown.bottom(); ++y) {
+        for (int x = shown.left(); x <= shown.right(); ++x) {
+            const QRgb expected = picture.pixel(x, y) & 0xffffff;
+            for (int j = 0; j < scale; ++j) {
+                for (int i = 0; i < scale; ++i) {
+                    const QPoint device((at.x() + x) * scale + i, (at.y() + y) * scale + j);
+                    if (!window.rect().contains(device) || (window.pixel(device) & 0xffffff) != expected)
+                        return QStringLiteral("the picture's pixel %1, %2 is not shown at %3, %4")
+                            .arg(x)
+                            .arg(y)
+                            .arg(device.x())
+                            .arg(device.y());
+                }
+            }
+        }
+    }
+    return QString();
+}
+
+QRect scaled(const QRect& r, int factor)
+{
+    return QRect(r.topLeft() * factor, r.size() * factor);
+}
+
+int runTool(const QString& program, const QStringList& arguments, QByteArray* output = nullptr,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000))
+        return -1;
+    if (output)
+        *output = process.readAll();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// What the installed test knows of each program that may be shipped: its
+// caption and the files it reads beside its executable.
+struct Shipped {
+    QString caption;
+    QStringList beside;
+};
+
+const QHash<QString, Shipped>& shippable()
+{
+    static const QHash<QString, Shipped> programs = {
+        {QStringLiteral("dotpick"), {QStringLiteral("Завершение кода"), {}}},
+        {QStringLiteral("panview"), {QStringLiteral("Компонент TScrollBar"), {QStringLiteral("image.bmp")}}},
+        {QStringLiteral("colshow"), {QStringLiteral("Форма, показывающая примеры окон списков"), {}}},
+        {QStringLiteral("pwdform"), {QStringLiteral("Изменение пароля"), {QStringLiteral("pwdform.ini")}}},
+        {QStringLiteral("overlabel"), {QStringLiteral("Пример использования прозрачной метки"), {}}},
+        {QStringLiteral("dropfield"), {QStringLiteral("Компонент TComboBox"), {}}},
+    };
+    return programs;
+}
+
+// For the scale test, a logical point inside the plain background of one
+// control of each program that has one: ListBox1, Edit1, the combo box's
+// field, the star in the middle of overlabel's picture.
+const QHash<QByteArray, QPoint>& backgroundPoints()
+{
+    static const QHash<QByteArray, QPoint> points = {{"colshow", QPoint(140, 40)}, {"pwdform", QPoint(200, 50)},
+        {"dropfield", QPoint(135, 18)}, {"overlabel", QPoint(400, 190)}};
+    return points;
+}
+
+const QStringList iconSizes = {QStringLiteral("32x32"), QStringLiteral("64x64"), QStringLiteral("128x128")};
+
+// panview's frame, Panel1, in the form's client area, and the part of the
+// picture inside it that no bevel covers.
+const QPoint panviewPicture(8, 8);
+const QRect panviewPictureShown(2, 2, 293, 213);
 
 } // namespace
 
@@ -214,8 +354,14 @@ private slots:
     void withoutDisplayReportsInOneLine_data();
     void withoutDisplayReportsInOneLine();
     void programWithoutMainFormReportsAndFails();
+    void installedTreeHoldsWhatTheProgramsNeed();
+    void installedProgramStartsThroughItsLink_data();
+    void installedProgramStartsThroughItsLink();
 
 private:
+    QString installedPrefix();
+    QImage settledCapture(xcb_window_t window);
+    QRect placement(xcb_window_t window, int scale);
     QList<xcb_window_t> mappedTopLevelsOf(XConnection& x, qint64 pid);
     void start(QProcess& process, const QString& path, const Session& session, const QProcessEnvironment& environment);
     xcb_window_t waitForWindow(XConnection& x, QProcess& process);
@@ -224,6 +370,7 @@ private:
     void sendClick(xcb_window_t window, xcb_button_t button, const QPoint& point);
 
     std::optional<XConnection> m_x;
+    std::unique_ptr<QTemporaryDir> m_installRoot;
 };
 
 void tst_Programs::initTestCase()
@@ -392,9 +539,116 @@ void tst_Programs::scaledScreenEnlargesTheWholeForm()
         xcb_get_geometry_reply(m_x->get(), xcb_get_geometry(m_x->get(), window), nullptr));
     QVERIFY(geometry);
     QCOMPARE(QSize(geometry->width, geometry->height), clientSize * 2);
+
+    // panview's picture is drawn 2 : 1, each pixel a square of four of the
+    // screen's with nothing blurred into its neighbours.
+    if (QLatin1String(QTest::currentDataTag()) == QLatin1String("panview")) {
+        const QImage picture(QFileInfo(path).absoluteDir().filePath(QStringLiteral("image.bmp")));
+        QVERIFY(!picture.isNull());
+        const QImage shown = settledCapture(window);
+        const QString mismatch = pictureMismatch(shown, picture, panviewPicture, 2, panviewPictureShown);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    }
+    const QRect atScale2 = placement(window, 2);
     requestClose(window);
     QVERIFY2(process.waitForFinished(exitTimeoutMs), "the program did not exit after the close request");
     QCOMPARE(process.exitCode(), 0);
+    const QByteArray tag = QTest::currentDataTag();
+    if (QTest::currentTestFailed() || (tag != "dotpick" && !backgroundPoints().contains(tag)))
+        return;
+    QVERIFY2(!atScale2.isEmpty(), "the control measured was not found at scale 2");
+
+    // The same control at scale 1 is the reference: its rectangle doubles.
+    RunningProgram unscaled;
+    start(unscaled, path, session, session.environment());
+    const xcb_window_t reference = waitForWindow(*m_x, unscaled);
+    if (QTest::currentTestFailed())
+        return;
+    const QRect atScale1 = placement(reference, 1);
+    requestClose(reference);
+    QVERIFY2(unscaled.waitForFinished(exitTimeoutMs), "the program did not exit after the close request");
+    QVERIFY2(!atScale1.isEmpty() && atScale1.width() < clientSize.width() && atScale1.height() < clientSize.height(),
+        "the control measured was not found at scale 1");
+    // A style draws a border line half a logical pixel either side of its
+    // place, which at scale 2 may move an edge of the measured background by
+    // one device pixel; a misplaced control moves it by two or more.
+    const QRect expected = scaled(atScale1, 2);
+    const QMargins off(qAbs(atScale2.left() - expected.left()), qAbs(atScale2.top() - expected.top()),
+        qAbs(atScale2.right() - expected.right()), qAbs(atScale2.bottom() - expected.bottom()));
+    QVERIFY2(off.left() <= 1 && off.top() <= 1 && off.right() <= 1 && off.bottom() <= 1,
+        qPrintable(QStringLiteral("at scale 2 the control is at %1,%2 %3x%4, not %5,%6 %7x%8")
+                       .arg(atScale2.x())
+                       .arg(atScale2.y())
+                       .arg(atScale2.width())
+                       .arg(atScale2.height())
+                       .arg(expected.x())
+                       .arg(expected.y())
+                       .arg(expected.width())
+                       .arg(expected.height())));
+}
+
+// The window once it has stopped changing: two captures in a row are the
+// same, or it only takes turns between two pictures, as a blinking caret does.
+QImage tst_Programs::settledCapture(xcb_window_t window)
+{
+    QList<QImage> recent{capture(*m_x, window)};
+    const QDeadlineTimer deadline(windowTimeoutMs);
+    while (!deadline.hasExpired()) {
+        QTest::qWait(100);
+        const QImage next = capture(*m_x, window);
+        if (!next.isNull() && recent.contains(next))
+            return next;
+        recent << next;
+        if (recent.size() > 2)
+            recent.removeFirst();
+    }
+    QTest::qFail("the window did not stop changing", __FILE__, __LINE__);
+    return QImage();
+}
+
+// The outer rectangle of what appeared between two pictures: a pop-up over
+// an editor, with the editor's own change, its first line pushed along by the
+// typed character, above the pop-up and narrower than it. Left, right and
+// bottom are the extremes of the change; the top is where the change starts
+// in the rightmost column, which only the pop-up reaches.
+QRect popUpBounds(const QImage& before, const QImage& after)
+{
+    if (before.size() != after.size())
+        return QRect();
+    QRect changed;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if ((after.pixel(x, y) & 0xffffff) != (before.pixel(x, y) & 0xffffff))
+                changed |= QRect(x, y, 1, 1);
+    if (changed.isEmpty())
+        return QRect();
+    int top = changed.top();
+    while (top < changed.bottom()
+        && (after.pixel(changed.right(), top) & 0xffffff) == (before.pixel(changed.right(), top) & 0xffffff))
+        ++top;
+    return QRect(QPoint(changed.left(), top), changed.bottomRight());
+}
+
+// The device-pixel rectangle of one control of the program whose row runs,
+// found in what the window shows: the extent of the control's plain
+// background around a point of it, or for dotpick the outer rectangle of its
+// member list, shown by typing a full stop. A null rectangle for a program
+// with nothing to measure.
+QRect tst_Programs::placement(xcb_window_t window, int scale)
+{
+    const QByteArray tag = QTest::currentDataTag();
+    const QImage before = settledCapture(window);
+    if (before.isNull())
+        return QRect();
+    if (tag != "dotpick")
+        return backgroundPoints().contains(tag) ? sameColourRegion(before, backgroundPoints().value(tag) * scale)
+                                                : QRect();
+    xcb_set_input_focus(m_x->get(), XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    sendKey(window, 0x002e /* period */, 0);
+    const QDeadlineTimer deadline(windowTimeoutMs);
+    while (capture(*m_x, window) == before && !deadline.hasExpired())
+        QTest::qWait(pollIntervalMs);
+    return popUpBounds(before, settledCapture(window));
 }
 
 void tst_Programs::pasteWithoutClipboardOwnerPastesNothing_data()
@@ -405,6 +659,8 @@ void tst_Programs::pasteWithoutClipboardOwnerPastesNothing_data()
     QTest::addColumn<QPoint>("editor");
 
     QTest::newRow("dotpick") << QStringLiteral(DOTPICK_PATH) << QPoint(100, 100);
+    QTest::newRow("pwdform") << QStringLiteral(PWDFORM_PATH) << QPoint(100, 50);
+    QTest::newRow("dropfield") << QStringLiteral(DROPFIELD_PATH) << QPoint(50, 18);
 }
 
 // Nothing on this display was ever copied, so nobody owns the clipboard or
@@ -449,8 +705,10 @@ void tst_Programs::lostDisplayEndsWithFailure_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("serverEnds");
 
-    QTest::newRow("the window is killed") << QStringLiteral(DOTPICK_PATH) << false;
-    QTest::newRow("the X server ends") << QStringLiteral(DOTPICK_PATH) << true;
+    for (const auto& [name, path] : everyProgram()) {
+        QTest::addRow("%s: the window is killed", name) << path << false;
+        QTest::addRow("%s: the X server ends", name) << path << true;
+    }
 }
 
 // Losing the display ends the program with a failure status, not a crash.
@@ -518,8 +776,10 @@ void tst_Programs::withoutDisplayReportsInOneLine_data()
     while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused)))
         ++unused;
 
-    QTest::newRow("no display named") << QStringLiteral(DOTPICK_PATH) << QString();
-    QTest::newRow("a display that is not there") << QStringLiteral(DOTPICK_PATH) << QStringLiteral(":%1").arg(unused);
+    for (const auto& [name, path] : everyProgram()) {
+        QTest::addRow("%s: no display named", name) << path << QString();
+        QTest::addRow("%s: a display that is not there", name) << path << QStringLiteral(":%1").arg(unused);
+    }
 }
 
 void tst_Programs::withoutDisplayReportsInOneLine()
@@ -689,6 +949,188 @@ void tst_Programs::programWithoutMainFormReportsAndFails()
     QVERIFY2(process.waitForFinished(exitTimeoutMs), "the program did not exit after its error box closed");
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QVERIFY(process.exitCode() != 0);
+}
+
+// The programs installed once per run into a scratch root: from the package
+// named by FORMS_PACKAGE when it is set, with dpkg, else from the build with
+// cmake --install and DESTDIR. Returns the installed prefix, or an empty
+// string after failing the test.
+QString tst_Programs::installedPrefix()
+{
+    if (m_installRoot)
+        return m_installRoot->filePath(QStringLiteral("usr"));
+    auto root = std::make_unique<QTemporaryDir>();
+    if (!root->isValid()) {
+        QTest::qFail("cannot make a scratch root to install into", __FILE__, __LINE__);
+        return QString();
+    }
+    const QString package = qEnvironmentVariable("FORMS_PACKAGE");
+    QByteArray output;
+    int status = 0;
+    if (!package.isEmpty()) {
+        // A root of its own, with an empty package database; the libraries
+        // and fonts the package depends on are this machine's.
+        const QDir dir(root->path());
+        dir.mkpath(QStringLiteral("var/lib/dpkg/info"));
+        dir.mkpath(QStringLiteral("var/lib/dpkg/updates"));
+        QFile status(dir.filePath(QStringLiteral("var/lib/dpkg/status")));
+        status.open(QIODevice::WriteOnly);
+        status.close();
+        const int installed = runTool(QStringLiteral("dpkg"),
+            {QStringLiteral("--root=") + root->path(), QStringLiteral("--force-depends"),
+                QStringLiteral("--log=/dev/null"), QStringLiteral("-i"), package},
+            &output);
+        if (installed != 0) {
+            QTest::qFail(
+                qPrintable(QStringLiteral("dpkg could not install %1:\n%2").arg(package, output)), __FILE__, __LINE__);
+            return QString();
+        }
+        // Every dependency dpkg-shlibdeps computed names a package that this
+        // machine has, and the fonts are among them.
+        runTool(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), package, QStringLiteral("Depends")}, &output);
+        QStringList names;
+        for (const QByteArray& item : output.trimmed().split(','))
+            names << QString::fromUtf8(item.trimmed().split(' ').value(0));
+        for (const QString& font : {QStringLiteral("fonts-dejavu-core"), QStringLiteral("fonts-liberation2")}) {
+            if (!names.contains(font)) {
+                QTest::qFail(qPrintable(QStringLiteral("the package does not depend on ") + font), __FILE__, __LINE__);
+                return QString();
+            }
+        }
+        if (!std::any_of(
+                names.cbegin(), names.cend(), [](const QString& n) { return n.startsWith(u"libqt6widgets"); })) {
+            QTest::qFail("the package does not depend on Qt Widgets", __FILE__, __LINE__);
+            return QString();
+        }
+        for (const QString& name : names) {
+            QByteArray state;
+            runTool(QStringLiteral("dpkg-query"), {QStringLiteral("-W"), QStringLiteral("-f=${Status}"), name}, &state);
+            if (!state.contains("install ok installed")) {
+                QTest::qFail(
+                    qPrintable(QStringLiteral("the package depends on %1, which is not installed here").arg(name)),
+                    __FILE__, __LINE__);
+                return QString();
+            }
+        }
+    } else {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DESTDIR"), root->path());
+        status = runTool(QStringLiteral(CMAKE_COMMAND_PATH),
+            {QStringLiteral("--install"), QStringLiteral(BUILD_DIR), QStringLiteral("--prefix"),
+                QStringLiteral("/usr")},
+            &output, environment);
+        if (status != 0) {
+            QTest::qFail(qPrintable(QStringLiteral("cmake --install failed:\n") + QString::fromUtf8(output)), __FILE__,
+                __LINE__);
+            return QString();
+        }
+    }
+    m_installRoot = std::move(root);
+    return m_installRoot->filePath(QStringLiteral("usr"));
+}
+
+// The installed tree holds, for each shipped program, its link, executable,
+// the files it reads, its desktop entry and its icons, and nothing else.
+void tst_Programs::installedTreeHoldsWhatTheProgramsNeed()
+{
+    const QString prefix = installedPrefix();
+    if (prefix.isEmpty())
+        return;
+    const QStringList programs = QStringLiteral(SHIPPED_PROGRAMS).split(u' ');
+    QStringList expected;
+    for (const QString& program : programs) {
+        QVERIFY2(shippable().contains(program), qPrintable(program + QLatin1String(" has no row in shippable()")));
+        expected << QStringLiteral("bin/") + program << QStringLiteral("lib/formprograms/") + program
+                 << QStringLiteral("share/applications/%1.desktop").arg(program);
+        for (const QString& file : shippable().value(program).beside)
+            expected << QStringLiteral("lib/formprograms/") + file;
+        for (const QString& size : iconSizes)
+            expected << QStringLiteral("share/icons/hicolor/%1/apps/%2.png").arg(size, program);
+    }
+    QStringList found;
+    QDirIterator it(
+        prefix, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(prefix).relativeFilePath(it.next());
+    expected.sort();
+    found.sort();
+    QCOMPARE(found, expected);
+}
+
+void tst_Programs::installedProgramStartsThroughItsLink_data()
+{
+    QTest::addColumn<QString>("program");
+    for (const QString& program : QStringLiteral(SHIPPED_PROGRAMS).split(u' '))
+        QTest::newRow(qPrintable(program)) << program;
+}
+
+// Started through its link in bin/ from a folder of its own, each program
+// finds what lies beside its real executable: panview its picture, pwdform
+// its configuration, without which it would open an error box first.
+void tst_Programs::installedProgramStartsThroughItsLink()
+{
+    QFETCH(QString, program);
+    QVERIFY2(shippable().contains(program), qPrintable(program + QLatin1String(" has no row in shippable()")));
+    const Shipped shipped = shippable().value(program);
+    const QString prefix = installedPrefix();
+    if (prefix.isEmpty())
+        return;
+    const QDir usr(prefix);
+
+    const QFileInfo link(usr.filePath(QStringLiteral("bin/") + program));
+    QVERIFY2(link.isSymLink(), qPrintable(link.filePath() + QLatin1String(" is not a link")));
+    QCOMPARE(link.symLinkTarget(), usr.filePath(QStringLiteral("lib/formprograms/") + program));
+    // A relative link keeps working wherever the tree is unpacked.
+    std::error_code error;
+    QVERIFY2(std::filesystem::read_symlink(QFile::encodeName(link.filePath()).toStdString(), error).is_relative(),
+        "the link's target is not relative");
+
+    // The desktop entry is valid, names the program and its icon, and is
+    // labelled with the window's own caption in Russian.
+    const QString entry = usr.filePath(QStringLiteral("share/applications/%1.desktop").arg(program));
+    QByteArray complaints;
+    QCOMPARE(runTool(QStringLiteral(DESKTOP_FILE_VALIDATE), {entry}, &complaints), 0);
+    QVERIFY2(complaints.trimmed().isEmpty(), complaints.constData());
+    QFile entryFile(entry);
+    QVERIFY(entryFile.open(QIODevice::ReadOnly | QIODevice::Text));
+    QHash<QString, QString> keys;
+    for (const QByteArray& line : entryFile.readAll().split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0)
+            keys.insert(QString::fromUtf8(line.left(equals)), QString::fromUtf8(line.mid(equals + 1)));
+    }
+    QCOMPARE(keys.value(QStringLiteral("Name[ru]")), shipped.caption);
+    QCOMPARE(keys.value(QStringLiteral("Exec")), program);
+    QVERIFY(!keys.value(QStringLiteral("Name")).isEmpty());
+    QVERIFY(!keys.value(QStringLiteral("Comment")).isEmpty());
+    QVERIFY(!keys.value(QStringLiteral("Comment[ru]")).isEmpty());
+    QCOMPARE(keys.value(QStringLiteral("StartupWMClass")), program);
+    for (const QString& size : iconSizes) {
+        const QImage icon(usr.filePath(
+            QStringLiteral("share/icons/hicolor/%1/apps/%2.png").arg(size, keys.value(QStringLiteral("Icon")))));
+        QVERIFY2(!icon.isNull(), qPrintable(size + QLatin1String(" icon is missing")));
+        QCOMPARE(QStringLiteral("%1x%2").arg(icon.width()).arg(icon.height()), size);
+    }
+
+    Session session;
+    QVERIFY(session.isValid());
+    RunningProgram process;
+    start(process, link.filePath(), session, session.environment());
+    const xcb_window_t window = waitForWindow(*m_x, process);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(QString::fromUtf8(readProperty(m_x->get(), window, m_x->atom("_NET_WM_NAME")).value), shipped.caption);
+    if (program == QLatin1String("panview")) {
+        const QImage picture(usr.filePath(QStringLiteral("lib/formprograms/image.bmp")));
+        QVERIFY(!picture.isNull());
+        const QString mismatch
+            = pictureMismatch(settledCapture(window), picture, panviewPicture, 1, panviewPictureShown);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    }
+    requestClose(window);
+    QVERIFY2(process.waitForFinished(exitTimeoutMs), "the program did not exit after the close request");
+    QCOMPARE(printedBy(process), QString());
+    QCOMPARE(process.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_Programs)

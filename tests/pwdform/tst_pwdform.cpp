@@ -1,5 +1,8 @@
 #include "Unit1.h"
 
+#include "support/AccessibleNames.h"
+#include "support/ErrorBoxWatch.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -98,6 +101,8 @@ private slots:
     void disabledFocusPassesOn();
     void defaultButtonLook();
     void accessibility();
+    void accessibleNames_data();
+    void accessibleNames();
     void configuration_data();
     void configuration();
 
@@ -107,7 +112,7 @@ private:
     void makeReady();
     void openForm(const QString& configuration);
 
-    QTimer m_errorBoxWatch;
+    ErrorBoxWatch m_errorBoxWatch;
     QStringList m_errorBoxes;
 };
 
@@ -116,14 +121,7 @@ void tst_Pwdform::initTestCase()
     Application->Initialize();
     // An error box is modal and would stop the run; it is closed and its
     // text kept for the test to judge.
-    m_errorBoxWatch.setInterval(50);
-    connect(&m_errorBoxWatch, &QTimer::timeout, this, [this] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            m_errorBoxes.append(box->text());
-            box->done(QMessageBox::Ok);
-        }
-    });
-    m_errorBoxWatch.start();
+    m_errorBoxWatch.start(&m_errorBoxes);
 }
 
 void tst_Pwdform::openForm(const QString& configuration)
@@ -529,6 +527,31 @@ void tst_Pwdform::configuration()
         press(Qt::Key_Backspace);
     QCOMPARE(Form1->Edit1->Text(), QString());
     QCOMPARE(state(), u"Locked"_s);
+}
+
+void tst_Pwdform::accessibleNames_data()
+{
+    AccessibleNames::addColumns();
+    QTest::newRow("Form1") << u"Form1"_s << QAccessible::Window << u"Изменение пароля"_s;
+    QTest::newRow("Label1") << u"Label1"_s << QAccessible::StaticText << u"Пароль:"_s;
+    QTest::newRow("Label2") << u"Label2"_s << QAccessible::StaticText << u"Новый пароль:"_s;
+    QTest::newRow("Label3") << u"Label3"_s << QAccessible::StaticText << u"Введите новый пароль еще раз:"_s;
+    QTest::newRow("Edit1") << u"Edit1"_s << QAccessible::EditableText << u"Пароль:"_s;
+    QTest::newRow("Edit2") << u"Edit2"_s << QAccessible::EditableText << u"Новый пароль:"_s;
+    QTest::newRow("Edit3") << u"Edit3"_s << QAccessible::EditableText << u"Введите новый пароль еще раз:"_s;
+    QTest::newRow("Button1") << u"Button1"_s << QAccessible::Button << u"ОК"_s;
+    QTest::newRow("Button2") << u"Button2"_s << QAccessible::Button << u"Отмена"_s;
+}
+
+void tst_Pwdform::accessibleNames()
+{
+    QFETCH(QString, component);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+
+    TControl* control = AccessibleNames::control(Form1, component);
+    const QString fault = AccessibleNames::fault(Form1, control, component, role, name);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_MAIN(tst_Pwdform)

@@ -13,6 +13,8 @@ private slots:
     void drawsIcon_data();
     void drawsIcon();
     void iconsDiffer();
+    void largerIconRepeatsPixels_data();
+    void largerIconRepeatsPixels();
     void rejectsBadArguments_data();
     void rejectsBadArguments();
 
@@ -121,6 +123,41 @@ void tst_Mkicon::iconsDiffer()
     QCOMPARE(pictures.size(), programs.size());
 }
 
+void tst_Mkicon::largerIconRepeatsPixels_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<int>("size");
+    QTest::newRow("dotpick, 64") << "dotpick" << 64;
+    QTest::newRow("panview, 128") << "panview" << 128;
+    QTest::newRow("colshow, 128") << "colshow" << 128;
+    QTest::newRow("pwdform, 64") << "pwdform" << 64;
+}
+
+// A large icon is the small one with every pixel made a square block, in the
+// same format: no blur, no new colour.
+void tst_Mkicon::largerIconRepeatsPixels()
+{
+    QFETCH(QString, program);
+    QFETCH(int, size);
+    const QString small = m_dir->filePath(QStringLiteral("small.png"));
+    const QString large = m_dir->filePath(QStringLiteral("large.png"));
+    QCOMPARE(mkicon({program, small}).exitCode, 0);
+    const Run run = mkicon({program, large, QString::number(size)});
+    QVERIFY2(run.exitCode == 0, run.errors.constData());
+
+    const QImage base(small);
+    const QImage scaled(large);
+    QCOMPARE(scaled.size(), QSize(size, size));
+    QCOMPARE(scaled.format(), base.format());
+    const int factor = size / base.width();
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            if (scaled.pixel(x, y) != base.pixel(x / factor, y / factor))
+                QFAIL(qPrintable(QStringLiteral("pixel %1, %2 is not that of the small icon").arg(x).arg(y)));
+        }
+    }
+}
+
 void tst_Mkicon::rejectsBadArguments_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -128,19 +165,22 @@ void tst_Mkicon::rejectsBadArguments_data()
     QTest::newRow("empty program") << QStringList{"", "icon.png"};
     QTest::newRow("missing folder") << QStringList{"dotpick", "missing/icon.png"};
     QTest::newRow("no output") << QStringList{"dotpick"};
+    QTest::newRow("size not a multiple of 32") << QStringList{"dotpick", "icon.png", "48"};
+    QTest::newRow("size smaller than 32") << QStringList{"dotpick", "icon.png", "0"};
+    QTest::newRow("size not a number") << QStringList{"dotpick", "icon.png", "64px"};
 }
 
 void tst_Mkicon::rejectsBadArguments()
 {
     QFETCH(QStringList, arguments);
-    if (arguments.size() == 2)
-        arguments.last() = m_dir->filePath(arguments.last());
+    if (arguments.size() >= 2)
+        arguments[1] = m_dir->filePath(arguments.at(1));
 
     const Run run = mkicon(arguments);
     QVERIFY(run.exitCode > 0);
     QVERIFY(!run.errors.trimmed().isEmpty());
-    if (arguments.size() == 2)
-        QVERIFY(!QFile::exists(arguments.last()));
+    if (arguments.size() >= 2)
+        QVERIFY(!QFile::exists(arguments.at(1)));
 }
 
 QTEST_GUILESS_MAIN(tst_Mkicon)

@@ -1,0 +1,88 @@
+// Reading overlabel's form description, with the 800 x 600 picture it
+// carries, into a new form, as the program does at start, without showing
+// it. The JSON parse of the description alone and the decoding of the
+// picture alone are timed as well, so that the whole can be told apart.
+//
+// Output: "figure overlabel_formread_us <read|parse|decode|read_p99> <value>"
+// and "note overlabel ..." lines.
+
+#include "Unit1.h"
+
+#include "forms/FormReader.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+double percentile(std::vector<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    const size_t at = std::min(values.size() - 1, size_t(fraction * double(values.size())));
+    return values[at];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int iterations = 300;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--iterations") == 0)
+            iterations = std::max(1, std::atoi(argv[i + 1]));
+    }
+    Application->Initialize();
+    QFile resource(QStringLiteral(":/TFORM1"));
+    if (!resource.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray description = resource.readAll();
+    TForm1 reference(nullptr);
+    ReadForm(&reference, description);
+    const QByteArray bitmap = reference.Image1->Picture()->Data();
+
+    std::vector<double> read;
+    std::vector<double> parse;
+    std::vector<double> decode;
+    QElapsedTimer timer;
+    const int warmup = 20;
+    for (int i = 0; i < warmup + iterations; ++i) {
+        timer.start();
+        auto* form = new TForm1(nullptr);
+        ReadFormResource(form);
+        const double readUs = double(timer.nsecsElapsed()) / 1000.0;
+        delete form;
+
+        timer.start();
+        const QJsonDocument document = QJsonDocument::fromJson(description);
+        const double parseUs = double(timer.nsecsElapsed()) / 1000.0;
+        if (!document.isObject())
+            return 1;
+
+        TPicture picture;
+        timer.start();
+        picture.SetData(bitmap);
+        const double decodeUs = double(timer.nsecsElapsed()) / 1000.0;
+        if (i >= warmup) {
+            read.push_back(readUs);
+            parse.push_back(parseUs);
+            decode.push_back(decodeUs);
+        }
+    }
+    std::printf("figure overlabel_formread_us read %.3f\n", percentile(read, 0.5));
+    std::printf("figure overlabel_formread_us read_p99 %.3f\n", percentile(read, 0.99));
+    std::printf("figure overlabel_formread_us parse %.3f\n", percentile(parse, 0.5));
+    std::printf("figure overlabel_formread_us decode %.3f\n", percentile(decode, 0.5));
+    std::printf("note overlabel form reading: %d reads after %d warm-up, description of %lld bytes.\n", iterations,
+        warmup, static_cast<long long>(description.size()));
+    std::fflush(stdout);
+    // Tearing the application down is not what is measured.
+    std::_Exit(0);
+}

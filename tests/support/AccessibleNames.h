@@ -1,0 +1,76 @@
+#pragma once
+
+#include "controls/TControl.h"
+#include "core/TComponent.h"
+
+#include <QAccessible>
+#include <QStringList>
+#include <QtTest>
+
+// What assistive technology is told about the controls of a real form, for
+// a table of (component, role, name) in each program's test: a control is
+// announced by what a user sees of it (its caption or text, the label that
+// names it, or else what kind of control it is), never by its component
+// name, and neither is any part of it (a list's items, a combo box's field).
+namespace AccessibleNames {
+
+inline void addColumns()
+{
+    QTest::addColumn<QString>("component");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("name");
+}
+
+// The names of `root` and of every component it owns, at any depth.
+inline QStringList componentNames(const TComponent* root)
+{
+    QStringList names{root->Name()};
+    for (int i = 0; i < root->ComponentCount(); ++i)
+        names += componentNames(root->Components(i));
+    names.removeAll(QString());
+    return names;
+}
+
+// Every node from `face` down whose name or description is one of
+// `components`.
+inline QStringList announcedComponentNames(QAccessibleInterface* face, const QStringList& components, int depth = 0)
+{
+    QStringList found;
+    if (!face || depth > 8)
+        return found;
+    for (QAccessible::Text kind : {QAccessible::Name, QAccessible::Description}) {
+        const QString text = face->text(kind);
+        if (components.contains(text, Qt::CaseInsensitive))
+            found.append(QStringLiteral("a node of role %1 announces \"%2\"").arg(int(face->role())).arg(text));
+    }
+    for (int i = 0; i < face->childCount(); ++i)
+        found += announcedComponentNames(face->child(i), components, depth + 1);
+    return found;
+}
+
+// The control of `form`, or `form` itself, called `component`.
+inline TControl* control(TComponent* form, const QString& component)
+{
+    return qobject_cast<TControl*>(form->Name() == component ? form : form->FindComponent(component));
+}
+
+// What is wrong with `control`, a control of `form`, against the row's role
+// and name, or an empty text when nothing is.
+inline QString fault(const TComponent* form, const TControl* control, const QString& component, QAccessible::Role role,
+    const QString& name)
+{
+    if (!control)
+        return QStringLiteral("no control %1").arg(component);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control->widget());
+    if (!face)
+        return QStringLiteral("%1 is not accessible").arg(component);
+    QStringList faults;
+    if (face->role() != role)
+        faults.append(QStringLiteral("role %1, not %2").arg(int(face->role())).arg(int(role)));
+    if (face->text(QAccessible::Name) != name)
+        faults.append(QStringLiteral("named \"%1\", not \"%2\"").arg(face->text(QAccessible::Name), name));
+    faults += announcedComponentNames(face, componentNames(form));
+    return faults.isEmpty() ? QString() : component + QStringLiteral(": ") + faults.join(QStringLiteral("; "));
+}
+
+} // namespace AccessibleNames
