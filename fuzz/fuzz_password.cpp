@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cstdint>
 
@@ -38,6 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Exception&) {
         return 0;
     }
+    // The check is libsodium's own, at the costs the hash asks for: one
+    // allowed but costly (1 GiB, 8 passes) takes seconds, which would read as
+    // a hang here, so only hashes of modest costs are checked.
+    static const QRegularExpression costs(QStringLiteral("\\$m=(\\d+),t=(\\d+),"));
+    const QRegularExpressionMatch match = costs.match(QString::fromLatin1(bytes));
+    if (!match.hasMatch() || match.captured(1).toULongLong() > 65536 || match.captured(2).toULongLong() > 4)
+        return 0;
     // The password typed is the configuration's last line, so that the
     // fuzzer can also reach a match.
     const QByteArray typed = bytes.mid(bytes.lastIndexOf('\n') + 1);

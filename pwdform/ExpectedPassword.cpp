@@ -31,6 +31,29 @@ bool isArgon2Hash(const QByteArray& hash)
         != -1;
 }
 
+// The costs a well-formed hash asks of every check: its "m=" (KiB of
+// memory) and "t=" (passes) parameters.
+struct Costs {
+    quint64 memoryKiB = 0;
+    quint64 passes = 0;
+};
+
+Costs costsOf(const QByteArray& hash)
+{
+    Costs costs;
+    for (const QByteArray& field : hash.split('$')) {
+        if (!field.startsWith("m="))
+            continue;
+        for (const QByteArray& parameter : field.split(',')) {
+            if (parameter.startsWith("m="))
+                costs.memoryKiB = parameter.mid(2).toULongLong();
+            else if (parameter.startsWith("t="))
+                costs.passes = parameter.mid(2).toULongLong();
+        }
+    }
+    return costs;
+}
+
 } // namespace
 
 ExpectedPassword ExpectedPassword::FromFile(const QString& path)
@@ -61,6 +84,18 @@ ExpectedPassword ExpectedPassword::FromFile(const QString& path)
     result.m_hash = text.trimmed().toUtf8();
     if (!isArgon2Hash(result.m_hash))
         fail(path, setting + u" is not an Argon2 password hash"_s);
+    // Every keystroke in the form costs one check: a hash that asks for
+    // more would stall or exhaust the machine at each one.
+    const Costs costs = costsOf(result.m_hash);
+    if (costs.memoryKiB > MaxMemoryKiB)
+        fail(path,
+            setting
+                + u" asks for %1 KiB of memory for each check, more than the %2 KiB allowed"_s.arg(costs.memoryKiB)
+                      .arg(MaxMemoryKiB));
+    if (costs.passes > MaxPasses)
+        fail(path,
+            setting
+                + u" asks for %1 passes for each check, more than the %2 allowed"_s.arg(costs.passes).arg(MaxPasses));
     return result;
 }
 

@@ -12,7 +12,8 @@ public:
     ExpectedPassword() = default;
 
     // Reads the hash from the INI file at `path`. Throws an Exception whose
-    // message names the file, the setting and what is wrong with them.
+    // message names the file, the setting and what is wrong with them, a
+    // hash that asks for more than the costs below included.
     static ExpectedPassword FromFile(const QString& path);
 
     // Whether `text` is exactly the expected password. It costs one hash
@@ -20,6 +21,11 @@ public:
     bool Matches(const QString& text) const;
 
     static constexpr const char* Key = "Password/Hash";
+
+    // The most a hash may ask of each check: 1 GiB of memory (libsodium's
+    // "sensitive" level) and 8 passes. The shipped hash asks for 19 MiB and 2.
+    static constexpr quint64 MaxMemoryKiB = 1024 * 1024;
+    static constexpr quint64 MaxPasses = 8;
 
 private:
     QByteArray m_hash;

@@ -487,6 +487,15 @@ void tst_Pwdform::configuration_data()
     QTest::newRow("another algorithm")
         << "[Password]\nHash=$2y$10$abcdefghijklmnopqrstuu5Z5rF5n8hHkXwrPFG0iJ3nV0Jx0QqkW\n"_ba
         << u"[Password] is not an Argon2 password hash"_s;
+    // A hash that asks too much of each check is refused before any check.
+    const auto withCosts = [&](const QByteArray& costs) {
+        QByteArray changed = hash;
+        return "[Password]\nHash=\"" + changed.replace("m=19456,t=2", costs) + '"';
+    };
+    QTest::newRow("more memory than allowed") << withCosts(
+        "m=1048577,t=2") << u"asks for 1048577 KiB of memory for each check, more than the 1048576 KiB allowed"_s;
+    QTest::newRow("more passes than allowed")
+        << withCosts("m=19456,t=9") << u"asks for 9 passes for each check, more than the 8 allowed"_s;
     QTest::newRow("unquoted, as the argon2 command prints it") << "[Password]\nHash=" + hash + '\n' << QString();
     QTest::newRow("Argon2i") << "[Password]\nHash=\"" + QByteArray(argon2i) + "\"\n" << QString();
 }
