@@ -20,7 +20,8 @@ namespace {
 
 bool isArgon2Hash(const QByteArray& hash)
 {
-    if (hash.size() >= qsizetype(crypto_pwhash_STRBYTES))
+    // libsodium reads the hash as a C string: a NUL would hide what follows.
+    if (hash.size() >= qsizetype(crypto_pwhash_STRBYTES) || hash.contains('\0'))
         return false;
     if (!hash.startsWith("$argon2id$") && !hash.startsWith("$argon2i$"))
         return false;
@@ -31,8 +32,9 @@ bool isArgon2Hash(const QByteArray& hash)
         != -1;
 }
 
-// The costs a well-formed hash asks of every check: its "m=" (KiB of
-// memory) and "t=" (passes) parameters.
+// The costs a well-formed hash asks of every check: the "m=" (KiB of
+// memory) and "t=" (passes) of its parameters, the first field that
+// begins "m=" ("$argon2id$v=19$m=19456,t=2,p=1$salt$hash").
 struct Costs {
     quint64 memoryKiB = 0;
     quint64 passes = 0;
@@ -50,6 +52,7 @@ Costs costsOf(const QByteArray& hash)
             else if (parameter.startsWith("t="))
                 costs.passes = parameter.mid(2).toULongLong();
         }
+        break;
     }
     return costs;
 }

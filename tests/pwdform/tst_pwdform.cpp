@@ -496,6 +496,10 @@ void tst_Pwdform::configuration_data()
         "m=1048577,t=2") << u"asks for 1048577 KiB of memory for each check, more than the 1048576 KiB allowed"_s;
     QTest::newRow("more passes than allowed")
         << withCosts("m=19456,t=9") << u"asks for 9 passes for each check, more than the 8 allowed"_s;
+    // Found by fuzzing: libsodium reads the hash up to a NUL, so costs
+    // written after one must not stand in for the costs it computes with.
+    QTest::newRow("costs hidden behind a NUL") << withCosts("m=4561111,t=2").chopped(1)
+            + QByteArray("\0$m=19,t=2\"", 11) << u"[Password] is not an Argon2 password hash"_s;
     QTest::newRow("unquoted, as the argon2 command prints it") << "[Password]\nHash=" + hash + '\n' << QString();
     QTest::newRow("Argon2i") << "[Password]\nHash=\"" + QByteArray(argon2i) + "\"\n" << QString();
 }
