@@ -117,6 +117,8 @@ void TControl::SetVisible(bool value)
 void TControl::Loaded()
 {
     TComponent::Loaded();
+    if (m_fontPending)
+        applyFont();
     applyVisibility();
 }
 
@@ -170,12 +172,47 @@ void TControl::inheritFromParent()
 
 void TControl::applyFont()
 {
-    m_widget->setFont(m_font->ToQFont());
+    // While a description is read, a control in a parent takes its font
+    // once loaded, rather than the parent's first and its own then, each
+    // setting of which Qt would pass on to every widget inside.
+    if (Loading() && m_parent) {
+        m_fontPending = true;
+        return;
+    }
+    applyFontNow();
+}
+
+void TControl::applyFontNow()
+{
+    m_fontPending = false;
+    setWidgetFont(drawsText() && m_widget->testAttribute(Qt::WA_WState_Polished));
     QPalette palette = m_widget->palette();
     const QColor color = ColorToQColor(m_font->Color());
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(QPalette::Active, role, color), palette.setColor(QPalette::Inactive, role, color);
     m_widget->setPalette(palette);
+}
+
+// A widget that is not yet polished for showing, or that draws no text, may
+// go without its faces to fall back to until its text is measured: a window
+// that shows no text then never sets up the font configuration.
+void TControl::setWidgetFont(bool complete) const
+{
+    if (complete) {
+        m_widget->setFont(m_font->ToQFont());
+        m_fontComplete = true;
+    } else {
+        m_widget->setFont(m_font->toQFontWithoutLookup(&m_fontComplete));
+    }
+}
+
+QFont TControl::textFont() const
+{
+    if (m_fontPending)
+        const_cast<TControl*>(this)->applyFontNow();
+    if (!m_fontComplete)
+        setWidgetFont(true);
+    return m_widget->font();
 }
 
 void TControl::applyColor()
@@ -216,6 +253,8 @@ void TControl::DblClick()
 
 bool TControl::beforeEvent(QWidget* receiver, QEvent* event)
 {
+    if (event->type() == QEvent::Polish && receiver == m_widget && !m_fontComplete && drawsText())
+        setWidgetFont(true);
     // Qt drops a disabled widget's mouse input only after this point.
     if (event->type() == QEvent::MouseButtonDblClick && receiver->isEnabled()
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)

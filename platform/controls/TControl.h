@@ -110,6 +110,9 @@ protected:
     virtual void applyVisibility();
     // The palette role that Color paints.
     virtual QPalette::ColorRole colorRole() const { return QPalette::Window; }
+    // Whether the widget draws text in the control's font. One that draws
+    // none leaves the font configuration alone (see textFont()).
+    virtual bool drawsText() const { return true; }
     // What a user is told the control is when no caption or label names it.
     void setAccessibleDescription(const QString& text);
     // Hands assistive technology the current accessibleName(); a class calls
@@ -123,10 +126,16 @@ protected:
     // Takes the parent's font and colour where this control inherits them.
     void inheritFromParent();
 
+    // The widget's font, complete with the faces it falls back to, for
+    // measuring text the way the widget draws it.
+    QFont textFont() const;
+
     QRect m_bounds;
 
 private:
     void applyFont();
+    void applyFontNow();
+    void setWidgetFont(bool complete) const;
     void applyColor();
 
     QPointer<QWidget> m_widget;
@@ -136,6 +145,11 @@ private:
     bool m_parentColor = true;
     bool m_parentFont = true;
     bool m_inheriting = false;
+    // Font settings read while loading, not yet given to the widget.
+    bool m_fontPending = false;
+    // Whether the widget's font has its faces to fall back to; it gets them
+    // when first polished or measured (see TFont::toQFontWithoutLookup).
+    mutable bool m_fontComplete = false;
     bool m_enabled = true;
     bool m_visible = true;
     QString m_accessibleLabel;

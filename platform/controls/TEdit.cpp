@@ -68,7 +68,7 @@ void TEdit::SetAutoSize(bool value)
 void TEdit::adjustHeight()
 {
     if (m_autoSize && !Loading())
-        SetHeight(QFontMetrics(widget()->font()).height() + FrameHeight);
+        SetHeight(QFontMetrics(textFont()).height() + FrameHeight);
 }
 
 void TEdit::SetPasswordChar(QChar value)

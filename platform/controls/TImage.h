@@ -19,6 +19,7 @@ public:
 
 protected:
     void Paint(QPainter& painter) override;
+    bool drawsText() const override { return false; }
 
 private:
     void pictureChanged();

@@ -134,7 +134,7 @@ void TLabel::adjustBounds()
 {
     if (!m_autoSize || Loading())
         return;
-    const QFontMetrics metrics(widget()->font());
+    const QFontMetrics metrics(textFont());
     const int wrapWidth = m_wordWrap ? std::max(Width(), 1) : std::numeric_limits<short>::max();
     const QRect extent = metrics.boundingRect(QRect(0, 0, wrapWidth, std::numeric_limits<short>::max()),
         textFlags() & ~(Qt::AlignRight | Qt::AlignHCenter), measuredText());
@@ -149,7 +149,7 @@ void TLabel::Paint(QPainter& painter)
     const QRect area(0, 0, Width(), Height());
     if (!m_transparent)
         painter.fillRect(area, ColorToQColor(Color()));
-    painter.setFont(widget()->font());
+    painter.setFont(textFont());
     const int flags = textFlags();
     if (widget()->isEnabled()) {
         painter.setPen(ColorToQColor(Font()->Color()));

@@ -229,7 +229,7 @@ void TListBox::SetIntegralHeight(bool value)
 
 int TListBox::ItemHeight() const
 {
-    return m_itemHeight > 0 ? m_itemHeight : QFontMetrics(widget()->font()).height();
+    return m_itemHeight > 0 ? m_itemHeight : QFontMetrics(textFont()).height();
 }
 
 void TListBox::SetItemHeight(int value)

@@ -9,4 +9,7 @@ class TPanel : public TWinControl {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TPanel(TComponent* AOwner);
+
+protected:
+    bool drawsText() const override { return false; }
 };

@@ -60,6 +60,7 @@ public:
 protected:
     virtual void Change();
     bool takesInput() const override { return true; }
+    bool drawsText() const override { return false; }
 
 private:
     QScrollBar* bar() const;

@@ -88,6 +88,8 @@ public:
     void afterEvent(QWidget* receiver, QEvent* event) override;
 
 protected:
+    // The caption is the window system's to draw.
+    bool drawsText() const override { return false; }
     void applyBounds() override;
     void applyVisibility() override;
     void controlsChanged() override;

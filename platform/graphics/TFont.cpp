@@ -52,6 +52,13 @@ QList<QLatin1StringView> fallbackFaces(FaceKind kind)
     return {"DejaVu Sans"_L1, "Liberation Sans"_L1, "Noto Sans"_L1, "FreeSans"_L1};
 }
 
+// The families looked up so far, by face name.
+QHash<QString, QStringList>& familyCache()
+{
+    static QHash<QString, QStringList> cache;
+    return cache;
+}
+
 // The families to ask Qt for, in order, for a face of that name. A face the
 // machine lacks is followed by installed ones of its kind: Qt tries a font's
 // families before it asks the font configuration, which without its alias
@@ -62,7 +69,7 @@ QList<QLatin1StringView> fallbackFaces(FaceKind kind)
 // about each costs about a million instructions, at every start-up.
 const QStringList& familiesFor(const QString& name, FaceKind kind, QLatin1StringView twin)
 {
-    static QHash<QString, QStringList> cache;
+    QHash<QString, QStringList>& cache = familyCache();
     auto it = cache.find(name);
     if (it != cache.end())
         return *it;
@@ -186,6 +193,16 @@ void TFont::Assign(const TFont& other)
 
 QFont TFont::ToQFont() const
 {
+    return toQFont(true, nullptr);
+}
+
+QFont TFont::toQFontWithoutLookup(bool* complete) const
+{
+    return toQFont(false, complete);
+}
+
+QFont TFont::toQFont(bool lookUp, bool* complete) const
+{
     FaceKind kind = FaceKind::Sans;
     QLatin1StringView twin;
     for (const KnownFace& face : KnownFaces) {
@@ -195,8 +212,17 @@ QFont TFont::ToQFont() const
             break;
         }
     }
+    // A cell height is measured, which needs the font configuration anyway.
+    const QStringList* known = lookUp || m_height > 0 ? &familiesFor(m_name, kind, twin) : nullptr;
+    if (!known) {
+        const auto cached = familyCache().constFind(m_name);
+        if (cached != familyCache().cend())
+            known = &*cached;
+    }
+    if (complete)
+        *complete = known != nullptr;
     QFont font;
-    font.setFamilies(familiesFor(m_name, kind, twin));
+    font.setFamilies(known ? *known : QStringList{m_name});
     font.setStyleHint(kind == FaceKind::Mono ? QFont::TypeWriter
             : kind == FaceKind::Serif        ? QFont::Serif
                                              : QFont::SansSerif);

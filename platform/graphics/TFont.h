@@ -39,7 +39,14 @@ public:
     void SetStyle(TFontStyles value);
 
     void Assign(const TFont& other);
+    // The font as Qt draws it, with the installed faces to fall back to
+    // where this one is missing.
     QFont ToQFont() const;
+    // The same font without asking the machine's font configuration, whose
+    // set-up costs more than all else a window without text does at start.
+    // Until the faces to fall back to for this name have been looked up once,
+    // the font names this face alone and `complete` is set to false.
+    QFont toQFontWithoutLookup(bool* complete) const;
 
     friend bool operator==(const TFont& a, const TFont& b);
 
@@ -47,6 +54,7 @@ signals:
     void changed();
 
 private:
+    QFont toQFont(bool lookUp, bool* complete) const;
     template <class T>
     void update(T& field, const T& value);
 
