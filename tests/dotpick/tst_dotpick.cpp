@@ -718,14 +718,8 @@ void tst_Dotpick::accessibleNames_data()
 
 void tst_Dotpick::accessibleNames()
 {
-    QFETCH(QString, component);
-    QFETCH(QAccessible::Role, role);
-    QFETCH(QString, name);
-
     // The list is made in code and has no component name.
-    TControl* control = component == u"WordList"_s ? Form1->WordList : AccessibleNames::control(Form1, component);
-    const QString fault = AccessibleNames::fault(Form1, control, component, role, name);
-    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    AccessibleNames::verifyRow(Form1, {{u"WordList"_s, Form1->WordList}});
 }
 
 QTEST_MAIN(tst_Dotpick)

@@ -446,13 +446,7 @@ void tst_Dropfield::accessibleNames_data()
 
 void tst_Dropfield::accessibleNames()
 {
-    QFETCH(QString, component);
-    QFETCH(QAccessible::Role, role);
-    QFETCH(QString, name);
-
-    TControl* control = AccessibleNames::control(Form1, component);
-    const QString fault = AccessibleNames::fault(Form1, control, component, role, name);
-    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    AccessibleNames::verifyRow(Form1);
 }
 
 QTEST_MAIN(tst_Dropfield)

@@ -582,14 +582,8 @@ void tst_Panview::accessibleNames_data()
 
 void tst_Panview::accessibleNames()
 {
-    QFETCH(QString, component);
-    QFETCH(QAccessible::Role, role);
-    QFETCH(QString, name);
-
     createForm(Entry::File, fileBytes(QStringLiteral(SAMPLE_IMAGE)));
-    TControl* control = AccessibleNames::control(Form1, component);
-    const QString fault = AccessibleNames::fault(Form1, control, component, role, name);
-    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    AccessibleNames::verifyRow(Form1);
 }
 
 QTEST_MAIN(tst_Panview)

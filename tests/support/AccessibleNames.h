@@ -4,6 +4,7 @@
 #include "core/TComponent.h"
 
 #include <QAccessible>
+#include <QHash>
 #include <QStringList>
 #include <QtTest>
 
@@ -71,6 +72,20 @@ inline QString fault(const TComponent* form, const TControl* control, const QStr
         faults.append(QStringLiteral("named \"%1\", not \"%2\"").arg(face->text(QAccessible::Name), name));
     faults += announcedComponentNames(face, componentNames(form));
     return faults.isEmpty() ? QString() : component + QStringLiteral(": ") + faults.join(QStringLiteral("; "));
+}
+
+// The body of each program's table test: the current row's control of
+// `form` checked against its role and name. `unnamed` gives the controls a
+// form makes in code, which have no component name to be found by.
+inline void verifyRow(TComponent* form, const QHash<QString, TControl*>& unnamed = {})
+{
+    QFETCH(QString, component);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+
+    TControl* found = unnamed.contains(component) ? unnamed.value(component) : control(form, component);
+    const QString problem = fault(form, found, component, role, name);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 } // namespace AccessibleNames
