@@ -4,16 +4,17 @@
 #include "core/TEvent.h"
 #include "forms/TForm.h"
 
-#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaProperty>
+#include <QResource>
 #include <QSet>
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -121,6 +122,102 @@ Structure scanStructure(const QByteArray& json)
     }
     return {};
 }
+
+// Strict base64, decoded piece by piece as the lines of a long block are
+// read, so that their text is never joined first: the standard alphabet
+// only, and one or two '=' of padding only at the very end of a text whose
+// length is a multiple of four. Unpadded text may end anywhere; the bits of
+// an unfinished byte are dropped. Whole groups of four characters are
+// decoded at once, the rest one character at a time.
+class Base64Decoder {
+public:
+    // `length` is the length of the whole text that the pieces make up.
+    explicit Base64Decoder(qsizetype length)
+        : m_length(length)
+    {
+        m_bytes.resize(length / 4 * 3 + 3);
+        m_out = m_bytes.data();
+    }
+
+    // Decodes the next piece; false when it is not base64, or when the
+    // pieces run past the length given.
+    bool feed(QStringView text)
+    {
+        const char16_t* in = text.utf16();
+        const qsizetype size = text.size();
+        if (size > m_length - m_read)
+            return false;
+        qsizetype i = 0;
+        if (m_pendingBits == 0 && !m_padded) {
+            for (; i + 4 <= size; i += 4) {
+                const quint32 a = sextet(in[i]), b = sextet(in[i + 1]), c = sextet(in[i + 2]), d = sextet(in[i + 3]);
+                if ((a | b | c | d) & Invalid)
+                    break;
+                const quint32 group = a << 18 | b << 12 | c << 6 | d;
+                m_out[0] = char(group >> 16);
+                m_out[1] = char(group >> 8);
+                m_out[2] = char(group);
+                m_out += 3;
+            }
+        }
+        for (; i < size; ++i) {
+            const qsizetype at = m_read + i;
+            const quint32 value = sextet(in[i]);
+            if (value & Invalid) {
+                if (in[i] != u'=' || m_length % 4 != 0 || at < m_length - 2)
+                    return false;
+                m_padded = true;
+                continue;
+            }
+            if (m_padded)
+                return false;
+            m_bits = (m_bits << 6) | value;
+            m_pendingBits += 6;
+            if (m_pendingBits >= 8) {
+                m_pendingBits -= 8;
+                *m_out++ = char(m_bits >> m_pendingBits);
+                m_bits &= (1u << m_pendingBits) - 1;
+            }
+        }
+        m_read += size;
+        return true;
+    }
+
+    QByteArray take()
+    {
+        m_bytes.truncate(m_out - m_bytes.constData());
+        return std::move(m_bytes);
+    }
+
+private:
+    static constexpr quint32 Invalid = 0x80;
+
+    static quint32 sextet(char16_t c)
+    {
+        static constexpr auto table = [] {
+            std::array<quint8, 128> values{};
+            values.fill(Invalid);
+            for (int i = 0; i < 26; ++i) {
+                values[size_t('A' + i)] = quint8(i);
+                values[size_t('a' + i)] = quint8(26 + i);
+            }
+            for (int i = 0; i < 10; ++i)
+                values[size_t('0' + i)] = quint8(52 + i);
+            values['+'] = 62;
+            values['/'] = 63;
+            return values;
+        }();
+        return c < table.size() ? table[c] : Invalid;
+    }
+
+    QByteArray m_bytes;
+    char* m_out = nullptr;
+    qsizetype m_length;
+    qsizetype m_read = 0;
+    quint32 m_bits = 0;
+    int m_pendingBits = 0;
+    bool m_padded = false;
+};
 
 // The reader's name for a key of a description: the component, and for a
 // setting the settings it lies in and its own name ("Memo1.Font.Name").
@@ -526,34 +623,38 @@ QVariant Reader::plainValue(const QMetaProperty& property, const QJsonValue& val
 QByteArray Reader::bytesValue(const QJsonValue& value, const SettingPath& path)
 {
     constexpr qsizetype LineLength = 76;
-    QByteArray text;
     if (value.isString()) {
-        text = value.toString().toLatin1();
-    } else if (value.isArray()) {
-        const QJsonArray lines = value.toArray();
-        text.reserve(lines.size() * LineLength);
-        // Iterating reads each line in place, which at() would copy first.
-        qsizetype i = 0;
-        for (auto it = lines.begin(); it != lines.end(); ++it, ++i) {
-            if (!it->isString())
-                wrongType(path.text(), "base64 data");
-            const QString line = it->toString();
-            const bool last = i == lines.size() - 1;
-            if (line.isEmpty() || line.size() > LineLength || (!last && line.size() < LineLength))
-                fail(path.text(),
-                    u"line %1 of the base64 data holds %2 characters, not %3"_s.arg(i + 1)
-                        .arg(line.size())
-                        .arg(last ? u"1 to 76"_s : u"76"_s));
-            text += line.toLatin1();
-        }
-    } else {
-        wrongType(path.text(), "base64 data");
+        const QString text = value.toString();
+        Base64Decoder decoder(text.size());
+        if (!decoder.feed(text))
+            wrongType(path.text(), "base64 data");
+        return decoder.take();
     }
-    const auto decoded
-        = QByteArray::fromBase64Encoding(text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!value.isArray())
+        wrongType(path.text(), "base64 data");
+    const QJsonArray lines = value.toArray();
+    const qsizetype lastLength = lines.isEmpty() ? 0 : lines.last().toString().size();
+    Base64Decoder decoder(lines.isEmpty() ? 0 : (lines.size() - 1) * LineLength + lastLength);
+    // Every line's length is checked before the text is found not to be
+    // base64, so that a wrong line is reported as such wherever it lies.
+    bool decoded = true;
+    // Iterating reads each line in place, which at() would copy first.
+    qsizetype i = 0;
+    for (auto it = lines.begin(); it != lines.end(); ++it, ++i) {
+        if (!it->isString())
+            wrongType(path.text(), "base64 data");
+        const QString line = it->toString();
+        const bool last = i == lines.size() - 1;
+        if (line.isEmpty() || line.size() > LineLength || (!last && line.size() < LineLength))
+            fail(path.text(),
+                u"line %1 of the base64 data holds %2 characters, not %3"_s.arg(i + 1)
+                    .arg(line.size())
+                    .arg(last ? u"1 to 76"_s : u"76"_s));
+        decoded = decoded && decoder.feed(line);
+    }
     if (!decoded)
         wrongType(path.text(), "base64 data");
-    return *decoded;
+    return decoder.take();
 }
 
 void Reader::resolveReferences()
@@ -619,8 +720,13 @@ void RegisterComponentClass(const QMetaObject* metaObject)
 void ReadFormResource(TForm* form)
 {
     const QString name = QString::fromLatin1(form->metaObject()->className()).toUpper();
-    QFile resource(u":/"_s + name);
-    if (!resource.open(QIODevice::ReadOnly))
+    // The description is stored uncompressed and is read where it lies.
+    const QResource resource(u":/"_s + name);
+    if (!resource.isValid())
         throw EResNotFound(u"Resource %1 not found"_s.arg(name));
-    ReadForm(form, resource.readAll());
+    if (resource.compressionAlgorithm() != QResource::NoCompression) {
+        ReadForm(form, resource.uncompressedData());
+        return;
+    }
+    ReadForm(form, QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size())));
 }

@@ -160,6 +160,13 @@ void tst_FormReader::readsBytes_data()
     QTest::newRow("exactly one full line")
         << base64Lines(sampleBytes().left(57).toBase64(), 76) << sampleBytes().left(57);
     QTest::newRow("no lines") << u"[]"_s << QByteArray();
+    QByteArray everyByte(256, Qt::Uninitialized);
+    for (int i = 0; i < 256; ++i)
+        everyByte[i] = char(i);
+    QTest::newRow("every byte value") << base64Lines(everyByte.toBase64(), 76) << everyByte;
+    QTest::newRow("one of padding") << u"[\"QUI=\"]"_s << QByteArray("AB");
+    QTest::newRow("two of padding") << u"[\"QUJDQQ==\"]"_s << QByteArray("ABCA");
+    QTest::newRow("unpadded end") << u"\"QUJDQUI\""_s << QByteArray("ABCAB");
 }
 
 void tst_FormReader::readsBytes()
@@ -195,6 +202,16 @@ void tst_FormReader::refusesBrokenBytes_data()
     QTest::newRow("padding before the end")
         << u"[\"QUI=QUJD\"]"_s << u"Error reading Blob1.Data: the value is not base64 data"_s;
     QTest::newRow("Cyrillic") << u"[\"QUЖD\"]"_s << u"Error reading Blob1.Data: the value is not base64 data"_s;
+    QTest::newRow("Latin-1 letter") << u"[\"QUéD\"]"_s << u"Error reading Blob1.Data: the value is not base64 data"_s;
+    QTest::newRow("padding in text of a length not a multiple of 4")
+        << u"[\"QQ=\"]"_s << u"Error reading Blob1.Data: the value is not base64 data"_s;
+    QTest::newRow("three of padding") << u"[\"QUJDQ===\"]"_s
+                                      << u"Error reading Blob1.Data: the value is not base64 data"_s;
+    QTest::newRow("padding at the end of an inner line") << u"[\"%1=\", \"QUJD\"]"_s.arg(
+        QString::fromLatin1(base64.left(75))) << u"Error reading Blob1.Data: the value is not base64 data"_s;
+    QTest::newRow("wrong line after a wrong character")
+        << u"[\"*%1\", \"%2\"]"_s.arg(QString::fromLatin1(base64.left(75)), QString::fromLatin1(base64.left(80)))
+        << u"Error reading Blob1.Data: line 2 of the base64 data holds 80 characters, not 1 to 76"_s;
 }
 
 void tst_FormReader::refusesBrokenBytes()
