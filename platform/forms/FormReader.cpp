@@ -49,6 +49,37 @@ struct Structure {
 // JSON: only strings and brackets need telling apart. A key without escapes
 // is its own UTF-8 bytes and is compared as they lie in the text; one with
 // escapes is decoded by QJsonDocument itself.
+// The keys of one object seen so far. Most objects have a handful, looked
+// through in a small array without allocating; an object with many keys
+// moves them into a hash set, so that a long one stays linear.
+class KeySet {
+public:
+    // False when `key` is already in the set.
+    bool insert(const QByteArray& key)
+    {
+        if (m_many.isEmpty()) {
+            if (std::find(m_few.cbegin(), m_few.cend(), key) != m_few.cend())
+                return false;
+            if (m_few.size() < FewKeys) {
+                m_few.append(key);
+                return true;
+            }
+            for (const QByteArray& known : std::as_const(m_few))
+                m_many.insert(known);
+            m_few.clear();
+        }
+        if (m_many.contains(key))
+            return false;
+        m_many.insert(key);
+        return true;
+    }
+
+private:
+    static constexpr qsizetype FewKeys = 16;
+    QVarLengthArray<QByteArray, FewKeys> m_few;
+    QSet<QByteArray> m_many;
+};
+
 Structure scanStructure(const QByteArray& json)
 {
     struct Frame {
@@ -60,11 +91,25 @@ Structure scanStructure(const QByteArray& json)
         bool expectingKey = true;
         int index = 0;
         QByteArray key;
-        QSet<QByteArray> keys;
+        KeySet keys;
     };
+    // Only brackets, commas and quotes matter; the runs of other bytes
+    // between them (mostly indentation) are skipped by one table.
+    static constexpr auto structural = [] {
+        std::array<bool, 256> marks{};
+        for (const char c : {'{', '[', '}', ']', ',', '"'})
+            marks[static_cast<unsigned char>(c)] = true;
+        return marks;
+    }();
+    const char* const data = json.constData();
+    const qsizetype end = json.size();
     QList<Frame> stack;
-    for (qsizetype i = 0; i < json.size(); ++i) {
-        switch (json.at(i)) {
+    for (qsizetype i = 0; i < end; ++i) {
+        while (i < end && !structural[static_cast<unsigned char>(data[i])])
+            ++i;
+        if (i == end)
+            break;
+        switch (data[i]) {
         case '{':
         case '[':
             if (stack.size() == MaxDescriptionDepth)
@@ -105,7 +150,7 @@ Structure scanStructure(const QByteArray& json)
                 frame.key = QByteArray::fromRawData(text, length);
             }
             frame.expectingKey = false;
-            if (frame.keys.contains(frame.key)) {
+            if (!frame.keys.insert(frame.key)) {
                 DuplicateKey duplicate{{}, QString::fromUtf8(frame.key)};
                 for (qsizetype level = 0; level + 1 < stack.size(); ++level) {
                     const Frame& outer = stack.at(level);
@@ -114,7 +159,6 @@ Structure scanStructure(const QByteArray& json)
                 }
                 return {duplicate, false};
             }
-            frame.keys.insert(frame.key);
             break;
         }
         default: break;

@@ -364,6 +364,14 @@ void tst_FormReader::brokenDescriptionNamesComponentAndSetting_data()
     QTest::newRow("setting given twice after strings holding brackets and quotes")
         << describe(u"\"Lines\": {\"Strings\": [\"{\\\"Left\\\": [\", \"]}\"]}, \"Left\": 1, \"Left\": 2"_s)
         << u"Error reading Memo1.Left: the setting is given twice"_s;
+    QStringList manySettings;
+    for (int i = 1; i <= 30; ++i)
+        manySettings.append(u"\"K%1\": %1"_s.arg(i));
+    for (const int repeated : {3, 25}) {
+        QTest::addRow("setting %d of 30 given twice", repeated)
+            << describe(manySettings.join(u", "_s) + u", \"K%1\": 0"_s.arg(repeated))
+            << u"Error reading Memo1.K%1: the setting is given twice"_s.arg(repeated);
+    }
     QTest::newRow("same setting in two components is no duplicate")
         << uR"({"class": "TTestForm", "name": "Form1", "properties": {"Left": 1}, "children": [
         {"class": "TMemo", "name": "Memo1", "properties": {"Left": 1, "Font": {"Height": -11}}},
