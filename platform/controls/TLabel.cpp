@@ -49,7 +49,11 @@ TLabel::TLabel(TComponent* AOwner)
     Q_UNUSED(factoryInstalled);
     connect(Font(), &TFont::changed, this, &TLabel::adjustBounds);
     SetBounds(0, 0, 65, 17);
-    adjustBounds();
+    // A label made while its owner is read is one the reader makes, and it
+    // is sized once loaded, from its caption and font: measuring it here too
+    // would lay its text out for nothing.
+    if (!AOwner || !AOwner->Loading())
+        adjustBounds();
 }
 
 TLabel::~TLabel()
