@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "support/AccessibleNames.h"
+#include "support/ShowForm.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -102,9 +103,7 @@ void tst_Colshow::init()
 {
     Application->CreateForm<TForm1>(Form1);
     QVERIFY(Form1);
-    Form1->Show();
-    Form1->widget()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(Form1->widget()));
+    QVERIFY(showActive(Form1));
 }
 
 void tst_Colshow::cleanup()

@@ -2,6 +2,7 @@
 
 #include "support/AccessibleNames.h"
 #include "support/ErrorBoxWatch.h"
+#include "support/ShowForm.h"
 
 #include "core/Exception.h"
 
@@ -163,9 +164,7 @@ void tst_Panview::createForm(Entry entry, const QByteArray& bytes)
     }
     Application->CreateForm<TForm1>(Form1);
     QVERIFY(Form1);
-    Form1->Show();
-    Form1->widget()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(Form1->widget()));
+    QVERIFY(showActive(Form1));
 }
 
 QRect tst_Panview::subControl(TScrollBar* control, QStyle::SubControl part) const

@@ -9,6 +9,7 @@
 #include "forms/FormReader.h"
 #include "forms/TApplication.h"
 #include "graphics/Colors.h"
+#include "support/ShowForm.h"
 
 #include <QtTest>
 
@@ -695,9 +696,7 @@ void tst_Controls::comboBoxOffersEnterToTheFormUnlessItsListIsOpen()
     int pressed = 0;
     connect(static_cast<QPushButton*>(ok->widget()), &QPushButton::clicked, this, [&] { pressed = 1; });
     connect(static_cast<QPushButton*>(cancel->widget()), &QPushButton::clicked, this, [&] { pressed = 2; });
-    form.Show();
-    form.widget()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+    QVERIFY(showActive(&form));
     box->SetFocus();
     auto* combo = static_cast<QComboBox*>(box->widget());
     if (listOpen) {

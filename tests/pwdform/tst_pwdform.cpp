@@ -2,6 +2,7 @@
 
 #include "support/AccessibleNames.h"
 #include "support/ErrorBoxWatch.h"
+#include "support/ShowForm.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -129,9 +130,7 @@ void tst_Pwdform::openForm(const QString& configuration)
     TForm1::configurationFile = configuration;
     Application->CreateForm<TForm1>(Form1);
     QVERIFY(Form1);
-    Form1->Show();
-    Form1->widget()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(Form1->widget()));
+    QVERIFY(showActive(Form1));
 }
 
 void tst_Pwdform::init()

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "forms/TForm.h"
+
+#include <QtTest>
+
+// Shows `form` and makes its window the active one, as a user's click on it
+// would, so that keys typed at it reach its focused control. False when the
+// window system never activates it.
+[[nodiscard]] inline bool showActive(TForm* form)
+{
+    form->Show();
+    form->widget()->activateWindow();
+    return QTest::qWaitForWindowActive(form->widget());
+}
