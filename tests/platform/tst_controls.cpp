@@ -1460,6 +1460,11 @@ void tst_Controls::scrollBarRangeIsCheckedOnceLoaded()
 void tst_Controls::labelSizesItselfToItsText()
 {
     TForm form(nullptr);
+    {
+        // Made in code, a label is sized at once, to an empty caption.
+        const TLabel bare(&form);
+        QCOMPARE(bare.Height(), QFontMetrics(bare.widget()->font()).height());
+    }
     auto* label = place<TLabel>(&form, &form);
     label->SetBounds(10, 10, 300, 40);
     label->SetCaption(u"&Пароль:"_s);
