@@ -9,14 +9,13 @@
 #include "Unit1.h"
 
 #include "forms/FormReader.h"
+#include "stats.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -69,22 +68,11 @@ void buildByHand(TForm1* form, const QStringList& items)
     form->ListBox6->SetIntegralHeight(true);
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int iterations = 300;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--iterations") == 0)
-            iterations = std::max(1, std::atoi(argv[i + 1]));
-    }
+    const int iterations = bench::intOption(argc, argv, "--iterations", 300, 1);
     Application->Initialize();
 
     // The items as the description holds them, so that both builds fill the
@@ -111,8 +99,8 @@ int main(int argc, char** argv)
                 (byReader ? read : code).push_back(us);
         }
     }
-    std::printf("figure colshow_formread_us read %.3f\n", median(read));
-    std::printf("figure colshow_formread_us code %.3f\n", median(code));
+    std::printf("figure colshow_formread_us read %.3f\n", bench::median(read));
+    std::printf("figure colshow_formread_us code %.3f\n", bench::median(code));
     std::printf("note colshow form building: %d builds of each after %d warm-up, alternating.\n", iterations, warmup);
     std::fflush(stdout);
     // Tearing the application down is not what is measured.

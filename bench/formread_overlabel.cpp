@@ -9,36 +9,20 @@
 #include "Unit1.h"
 
 #include "forms/FormReader.h"
+#include "stats.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
-
-namespace {
-
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, size_t(fraction * double(values.size())));
-    return values[at];
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
-    int iterations = 300;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--iterations") == 0)
-            iterations = std::max(1, std::atoi(argv[i + 1]));
-    }
+    const int iterations = bench::intOption(argc, argv, "--iterations", 300, 1);
     Application->Initialize();
     QFile resource(QStringLiteral(":/TFORM1"));
     if (!resource.open(QIODevice::ReadOnly))
@@ -76,10 +60,10 @@ int main(int argc, char** argv)
             decode.push_back(decodeUs);
         }
     }
-    std::printf("figure overlabel_formread_us read %.3f\n", percentile(read, 0.5));
-    std::printf("figure overlabel_formread_us read_p99 %.3f\n", percentile(read, 0.99));
-    std::printf("figure overlabel_formread_us parse %.3f\n", percentile(parse, 0.5));
-    std::printf("figure overlabel_formread_us decode %.3f\n", percentile(decode, 0.5));
+    std::printf("figure overlabel_formread_us read %.3f\n", bench::median(read));
+    std::printf("figure overlabel_formread_us read_p99 %.3f\n", bench::percentile(read, 0.99));
+    std::printf("figure overlabel_formread_us parse %.3f\n", bench::median(parse));
+    std::printf("figure overlabel_formread_us decode %.3f\n", bench::median(decode));
     std::printf("note overlabel form reading: %d reads after %d warm-up, description of %lld bytes.\n", iterations,
         warmup, static_cast<long long>(description.size()));
     std::fflush(stdout);

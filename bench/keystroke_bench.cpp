@@ -1,6 +1,7 @@
 #include "keystroke_bench.h"
 
 #include "bare_form.h"
+#include "stats.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -9,11 +10,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -39,26 +37,12 @@ void reset(const KeystrokeSubject& subject)
     QCoreApplication::processEvents();
 }
 
-double percentile(const std::vector<double>& sorted, double p)
-{
-    if (sorted.empty())
-        return 0.0;
-    const size_t rank = static_cast<size_t>(std::ceil(p * static_cast<double>(sorted.size())));
-    return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
-}
-
 } // namespace
 
 int runKeystrokeBench(const KeystrokeSubject& subject, int argc, char** argv)
 {
-    int iterations = 2000;
-    int warmup = 100;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--iterations") == 0)
-            iterations = std::max(1, std::atoi(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--warmup") == 0)
-            warmup = std::max(0, std::atoi(argv[i + 1]));
-    }
+    const int iterations = bench::intOption(argc, argv, "--iterations", 2000, 1);
+    const int warmup = bench::intOption(argc, argv, "--warmup", 100, 0);
 
     if (!QTest::qWaitForWindowExposed(subject.window, 10000))
         std::printf("note dotpick %s: the window was not reported exposed; timing it anyway.\n", subject.variant);
@@ -87,11 +71,8 @@ int runKeystrokeBench(const KeystrokeSubject& subject, int argc, char** argv)
     }
     reset(subject);
 
-    std::sort(micros.begin(), micros.end());
-    const size_t n = micros.size();
-    const double median = n % 2 ? micros[n / 2] : (micros[n / 2 - 1] + micros[n / 2]) / 2.0;
-    std::printf("figure dotpick_key_us_median %s %.1f\n", subject.variant, median);
-    std::printf("figure dotpick_key_us_p99 %s %.1f\n", subject.variant, percentile(micros, 0.99));
+    std::printf("figure dotpick_key_us_median %s %.1f\n", subject.variant, bench::median(micros));
+    std::printf("figure dotpick_key_us_p99 %s %.1f\n", subject.variant, bench::percentile(micros, 0.99));
     std::printf(
         "note dotpick full stop, %s on %s: %d key presses timed after %d warm-up; fastest %.1f µs, slowest %.1f µs; "
         "list not shown after %d, full stop not inserted after %d.\n",

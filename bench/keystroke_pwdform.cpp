@@ -3,6 +3,7 @@
 // comparison. Prints "figure" and "note" lines for run.sh; never fails.
 
 #include "Unit1.h"
+#include "stats.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -11,10 +12,8 @@
 
 #include <sodium.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -27,31 +26,11 @@ long long monotonicNs()
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    if (values.empty())
-        return 0.0;
-    const size_t rank = std::clamp<size_t>(size_t(p * double(values.size()) + 0.999999), 1, values.size());
-    return values[rank - 1];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int rounds = 30;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--rounds") == 0)
-            rounds = std::max(1, std::atoi(argv[i + 1]));
-    }
+    const int rounds = bench::intOption(argc, argv, "--rounds", 30, 1);
     TForm1::configurationFile = QStringLiteral(PWDFORM_CONFIGURATION);
     Application->Initialize();
     Application->CreateForm<TForm1>(Form1);
@@ -95,10 +74,10 @@ int main(int argc, char** argv)
             ++wrongStates;
     }
 
-    std::printf("figure pwdform_key_ms_median layer %.2f\n", median(keystrokes));
-    std::printf("figure pwdform_key_ms_p99 layer %.2f\n", percentile(keystrokes, 0.99));
-    std::printf("figure pwdform_key_ms_median bare %.2f\n", median(checks));
-    std::printf("figure pwdform_key_ms_p99 bare %.2f\n", percentile(checks, 0.99));
+    std::printf("figure pwdform_key_ms_median layer %.2f\n", bench::median(keystrokes));
+    std::printf("figure pwdform_key_ms_p99 layer %.2f\n", bench::percentile(keystrokes, 0.99));
+    std::printf("figure pwdform_key_ms_median bare %.2f\n", bench::median(checks));
+    std::printf("figure pwdform_key_ms_p99 bare %.2f\n", bench::percentile(checks, 0.99));
     std::printf("note pwdform keystroke on %s: %zu keystrokes timed after one warm-up round, against the hash check "
                 "alone; %d wrong states.\n",
         qPrintable(QGuiApplication::platformName()), keystrokes.size(), wrongStates);

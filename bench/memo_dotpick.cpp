@@ -5,6 +5,7 @@
 // "note dotpick <text>" lines for bench/run.sh.
 
 #include "Unit1.h"
+#include "stats.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -12,10 +13,8 @@
 #include <QStringList>
 #include <QTest>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <functional>
 #include <vector>
@@ -50,8 +49,7 @@ double medianMs(int runs, const std::function<void()>& prepare, const std::funct
         timed();
         ms.push_back(static_cast<double>(monotonicNs() - started) / 1e6);
     }
-    std::sort(ms.begin(), ms.end());
-    return ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2.0;
+    return bench::median(ms);
 }
 
 void report(const char* name, double ms, const char* what)
@@ -65,11 +63,7 @@ void report(const char* name, double ms, const char* what)
 
 int main(int argc, char** argv)
 {
-    int runs = 5;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--runs") == 0)
-            runs = std::max(1, std::atoi(argv[i + 1]));
-    }
+    const int runs = bench::intOption(argc, argv, "--runs", 5, 1);
     Application->Initialize();
     Application->CreateForm<TForm1>(Form1);
     Form1->Show();

@@ -8,15 +8,14 @@
 // percentile, where the variant is the picture's size.
 
 #include "Unit1.h"
+#include "stats.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -36,11 +35,7 @@ public:
 
 int main(int argc, char** argv)
 {
-    int iterations = 2000;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--iterations") == 0)
-            iterations = std::max(1, std::atoi(argv[i + 1]));
-    }
+    const int iterations = bench::intOption(argc, argv, "--iterations", 2000, 1);
     Application->Initialize();
     Application->CreateForm<TForm1>(Form1);
     if (!Form1 || Form1->VertBar->Max() < 2) {
@@ -66,10 +61,9 @@ int main(int argc, char** argv)
         if (i >= warmup)
             samples.push_back(us);
     }
-    std::sort(samples.begin(), samples.end());
     const QString variant = QStringLiteral("%1x%2").arg(Form1->Image1->Width()).arg(Form1->Image1->Height());
-    std::printf("figure panview_scroll_us_median %s %.3f\n", qPrintable(variant), samples[samples.size() / 2]);
-    std::printf("figure panview_scroll_us_p99 %s %.3f\n", qPrintable(variant), samples[samples.size() * 99 / 100]);
+    std::printf("figure panview_scroll_us_median %s %.3f\n", qPrintable(variant), bench::median(samples));
+    std::printf("figure panview_scroll_us_p99 %s %.3f\n", qPrintable(variant), bench::percentile(samples, 0.99));
     std::fflush(stdout);
     std::_Exit(0);
 }

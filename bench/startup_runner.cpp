@@ -10,6 +10,8 @@
 // them into the program's table. CASE tells apart several start-ups of one
 // program, such as panview's with a small and a large picture.
 
+#include "stats.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -126,21 +128,12 @@ std::optional<Sample> runOnce(const std::string& path)
     return Sample{static_cast<double>(paintedNs - started) / 1e6, static_cast<double>(maxRssKiB) / 1024.0};
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
-}
-
 double medianOf(const Series& series, double Sample::*field)
 {
     std::vector<double> values;
     for (const Sample& sample : series.samples)
         values.push_back(sample.*field);
-    return median(values);
+    return bench::median(values);
 }
 
 double spreadOf(const Series& series, double Sample::*field, bool wantMax)
@@ -252,7 +245,7 @@ int main(int argc, char** argv)
     printFigures(name, suffix, "bare", bare);
 
     if (!pairRatios.empty())
-        std::printf("figure %s_startup_ms%s pairs %.3f\n", name.c_str(), suffix.c_str(), median(pairRatios));
+        std::printf("figure %s_startup_ms%s pairs %.3f\n", name.c_str(), suffix.c_str(), bench::median(pairRatios));
 
     const char* program = name.c_str();
     std::printf("note %s start-up%s: %d runs of each program counted after %d warm-up run(s), alternating.\n", program,
