@@ -764,13 +764,10 @@ void RegisterComponentClass(const QMetaObject* metaObject)
 void ReadFormResource(TForm* form)
 {
     const QString name = QString::fromLatin1(form->metaObject()->className()).toUpper();
-    // The description is stored uncompressed and is read where it lies.
+    // Stored uncompressed, the description is read where it lies: Qt hands
+    // out such a resource's data without copying it.
     const QResource resource(u":/"_s + name);
     if (!resource.isValid())
         throw EResNotFound(u"Resource %1 not found"_s.arg(name));
-    if (resource.compressionAlgorithm() != QResource::NoCompression) {
-        ReadForm(form, resource.uncompressedData());
-        return;
-    }
-    ReadForm(form, QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size())));
+    ReadForm(form, resource.uncompressedData());
 }
