@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -71,15 +72,19 @@ int runKeystrokeBench(const KeystrokeSubject& subject, int argc, char** argv)
     }
     reset(subject);
 
+    const auto [fastest, slowest] = std::minmax_element(micros.begin(), micros.end());
     std::printf("figure dotpick_key_us_median %s %.1f\n", subject.variant, bench::median(micros));
     std::printf("figure dotpick_key_us_p99 %s %.1f\n", subject.variant, bench::percentile(micros, 0.99));
+    std::printf("figure dotpick_key_us_min %s %.1f\n", subject.variant, *fastest);
+    std::printf("figure dotpick_key_us_max %s %.1f\n", subject.variant, *slowest);
     std::printf(
         "note dotpick full stop, %s on %s: %d key presses timed after %d warm-up; fastest %.1f µs, slowest %.1f µs; "
         "list not shown after %d, full stop not inserted after %d.\n",
-        subject.variant, qPrintable(QGuiApplication::platformName()), iterations, warmup, micros.front(), micros.back(),
-        notShown, notInserted);
+        subject.variant, qPrintable(QGuiApplication::platformName()), iterations, warmup, *fastest, *slowest, notShown,
+        notInserted);
     std::fflush(stdout);
     // The figures are out; the program's own teardown is not under test, so
-    // it is skipped rather than allowed to change the exit status.
-    std::_Exit(0);
+    // it is skipped rather than allowed to change the exit status. A key
+    // press that did not do its work was not the one the figures name.
+    std::_Exit(notShown == 0 && notInserted == 0 ? 0 : 1);
 }

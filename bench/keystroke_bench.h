@@ -19,5 +19,6 @@ struct KeystrokeSubject {
 };
 
 // Times a full stop typed into the editor until the key press returns with
-// the list shown, many times over, and prints the figures. Never fails.
+// the list shown, many times over, and prints the figures. Ends with status 1
+// when a key press did not show the list or insert the full stop.
 int runKeystrokeBench(const KeystrokeSubject& subject, int argc, char** argv);

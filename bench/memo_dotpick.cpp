@@ -38,16 +38,19 @@ QStringList codeLines(int count)
 }
 
 // The median in milliseconds of `runs` timings of `timed`, each after
-// `prepare` and with the events it left settled.
+// `prepare` and with the events it left settled. One run before them is not
+// counted: the first of each kind pays for what is made once (the list's
+// first showing), which a quick run of one would report as the figure.
 double medianMs(int runs, const std::function<void()>& prepare, const std::function<void()>& timed)
 {
     std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
+    for (int i = -1; i < runs; ++i) {
         prepare();
         QCoreApplication::processEvents();
         const long long started = monotonicNs();
         timed();
-        ms.push_back(static_cast<double>(monotonicNs() - started) / 1e6);
+        if (i >= 0)
+            ms.push_back(static_cast<double>(monotonicNs() - started) / 1e6);
     }
     return bench::median(ms);
 }
@@ -73,6 +76,7 @@ int main(int argc, char** argv)
     editor->window()->activateWindow();
     editor->setFocus();
     TStrings* lines = Form1->Editor->Lines();
+    bool allShown = true;
 
     for (int count : {1000, 10000}) {
         const QStringList values = codeLines(count);
@@ -92,8 +96,10 @@ int main(int argc, char** argv)
             editor->setFocus();
         };
         const double ms = medianMs(runs, prepare, [editor] { QTest::keyClick(editor, '.'); });
-        if (!Form1->WordList->Visible())
+        if (!Form1->WordList->Visible()) {
             std::printf("note dotpick the full stop in %d lines did not show the list.\n", count);
+            allShown = false;
+        }
         const QByteArray name = "memo_stop_" + QByteArray::number(count);
         const QByteArray what = "full stop typed at the end of " + QByteArray::number(count) + " lines";
         report(name.constData(), ms, what.constData());
@@ -122,5 +128,6 @@ int main(int argc, char** argv)
     }
     std::printf("note dotpick memo figures on %s, %d runs each.\n", qPrintable(QGuiApplication::platformName()), runs);
     std::fflush(stdout);
-    std::_Exit(0);
+    // A full stop that showed no list was not the keystroke its figure names.
+    std::_Exit(allShown ? 0 : 1);
 }

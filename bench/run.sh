@@ -16,10 +16,11 @@
 #   figure <program>_<measure> <variant> <value>
 #   note <program> <text>
 # where the variant is "layer" or "bare" for a program and its bare-Qt twin,
-# or names the case measured (a picture's size, "read" or "code"). Each
-# program has a section below that runs its benchmarks, and a table that
-# says which figures it shows; a new program adds one of each and its name
-# to `programs`.
+# or names the case measured (a picture's size, "read" or "code"). A figure
+# is a median unless its measure or its variant ends in _min, _p99 or _max.
+# Each program has a section below that runs its benchmarks, and a table
+# that says which figures it shows; a new program adds one of each and its
+# name to `programs`.
 #
 # Sample counts, each overridable from the environment (quick in brackets):
 #   RUNS (30 [5])            start-ups of each variant of each program
@@ -31,7 +32,11 @@
 #   PWDFORM_ROUNDS (30 [3])  times pwdform's password is typed in full
 #   FORM_BUILDS (300 [30])   builds of colshow's form each way
 #   FORM_READS (300 [30])    reads of overlabel's form with its picture
-# The script reports figures only: it does not judge them by its exit status.
+# The exit status never judges speed. It is 1 when a benchmark did not run
+# as it should (it ended with a status other than 0) or printed figures that
+# cannot be right: a figure a table shows is missing, a figure is not a
+# positive number, or the minimum, median, 99th percentile and maximum of
+# one measure are out of order. The problems are listed after the tables.
 
 set -uo pipefail
 
@@ -71,19 +76,25 @@ large_decoded_mib=$(awk -v w=$large_width -v h=$large_height 'BEGIN { printf "%.
 # Sections: each runs one program's benchmarks inside the Xvfb server and
 # prints their figure and note lines. $bin is the build's bench/ folder.
 
+# Runs a benchmark; if it fails, says so in a note and in a line
+# "failed <program> <status> <what>" for the check.
+measure() { # measure <program> <what> <command...>
+    local program=$1 what=$2 status=0
+    shift 2
+    "$@" || status=$?
+    if ((status)); then
+        echo "note $program $what ended with status $status."
+        echo "failed $program $status $what"
+    fi
+}
+
 # Start-up and peak memory of a program against its bare-Qt twin.
 startup() { # startup <program> <bare> <layer> [startup_runner options...]
     local program=$1 bare=$2 layer=$3
     shift 3
-    "$bin/bench_startup_runner" --name "$program" --runs "$RUNS" --warmup "$WARMUP" \
+    measure "$program" "the start-up benchmark of $(basename "$layer")" \
+        "$bin/bench_startup_runner" --name "$program" --runs "$RUNS" --warmup "$WARMUP" \
         --bare "$bare" --layer "$layer" "$@"
-}
-
-# Runs a benchmark and says so in a note if it ends abnormally.
-measure() { # measure <program> <what> <command...>
-    local program=$1 what=$2
-    shift 2
-    "$@" || echo "note $program $what ended abnormally (status $?)."
 }
 
 section_dotpick() {
@@ -204,6 +215,65 @@ EOF
 }
 
 # ---------------------------------------------------------------------------
+# The check: reads the benchmarks' lines in $results and the chosen
+# programs' tables on stdin ("<program>|<table line>"), and prints one line
+# for each problem.
+
+check_results() {
+    results=$results awk -F'|' '
+        function statistic(name) { return match(name, /_(min|median|p99|max)$/) ? substr(name, RSTART + 1) : "" }
+        function stripped(name) { sub(/_(min|median|p99|max)$/, "", name); return name }
+        BEGIN {
+            count = split(ENVIRON["results"], lines, "\n")
+            for (i = 1; i <= count; ++i) {
+                n = split(lines[i], word, " ")
+                if (word[1] == "failed") {
+                    what = lines[i]
+                    sub(/^failed [^ ]+ [^ ]+ /, "", what)
+                    print word[2] ": " what " ended with status " word[3]
+                } else if (word[1] == "figure") {
+                    key = word[2] ":" word[3]
+                    value[key] = word[4]
+                    if (n != 4 || word[4] !~ /^[0-9]+(\.[0-9]+)?([eE][-+]?[0-9]+)?$/ || word[4] + 0 <= 0) {
+                        print "figure " key " is \"" word[4] "\", not a positive number"
+                        continue
+                    }
+                    # The family of a figure: the same measure of the same variant,
+                    # whatever statistic of it this is.
+                    measure = word[2]; variant = word[3]; stat = statistic(measure)
+                    if (stat != "") measure = stripped(measure)
+                    else if ((stat = statistic(variant)) != "") variant = stripped(variant)
+                    else stat = "median"
+                    family = measure ":" variant
+                    families[family] = 1
+                    of[family, stat] = word[4] + 0
+                    has[family, stat] = 1
+                }
+            }
+            order[1] = "min"; order[2] = "median"; order[3] = "p99"; order[4] = "max"
+            for (family in families) {
+                for (i = 1; i <= 4; ++i) {
+                    for (j = i + 1; j <= 4; ++j) {
+                        if (has[family, order[i]] && has[family, order[j]] && of[family, order[i]] > of[family, order[j]])
+                            printf "%s: the %s (%s) is above the %s (%s)\n", family, order[i], of[family, order[i]], order[j], of[family, order[j]]
+                    }
+                }
+            }
+        }
+        # Table lines: the first of each program describes it; the others are
+        # rows whose third and fourth fields name figures.
+        $1 != program { program = $1; next }
+        {
+            for (field = 4; field <= 5; ++field) {
+                if ($field != "" && !($field in value) && !(($1 SUBSEP $field) in missing)) {
+                    missing[$1, $field] = 1
+                    print $1 ": the figure " $field " is missing"
+                }
+            }
+        }'
+}
+
+# ---------------------------------------------------------------------------
 
 if [[ ${1:-} == --inside-xvfb ]]; then
     bin=$2
@@ -249,7 +319,8 @@ results=$(env XDG_RUNTIME_DIR="$runtime_dir" QT_QPA_PLATFORM=xcb RUNS="$RUNS" \
     bash "$here/run.sh" --inside-xvfb "$build/bench" "${chosen[@]}" 2>"$build/bench-run.log")
 elapsed=$(($(date +%s) - started))
 
-echo "Benchmarks of $(date +%Y-%m-%d)$( ((quick)) && echo ", quick mode"), Release build, $(nproc) cores," \
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+echo "Benchmarks of $(date +%Y-%m-%d)$( ((quick)) && echo ", quick mode"), ${build_type:-default} build, $(nproc) cores," \
     "load average $(cut -d' ' -f1-3 /proc/loadavg); measured in ${elapsed} s."
 for program in "${chosen[@]}"; do
     echo
@@ -309,4 +380,18 @@ done
 if [[ -s $build/bench-run.log ]]; then
     echo
     echo "Messages of the benchmark programs are in $build/bench-run.log."
+fi
+
+problems=$(for program in "${chosen[@]}"; do "table_$program" | sed "s/^/$program|/"; done | check_results)
+if [[ -n $problems ]]; then
+    echo
+    echo "### Problems"
+    echo
+    sed 's/^/- /' <<<"$problems"
+    if [[ -s $build/bench-run.log ]]; then
+        echo
+        echo "The end of $build/bench-run.log:"
+        tail -n 20 "$build/bench-run.log"
+    fi
+    exit 1
 fi

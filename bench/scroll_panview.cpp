@@ -11,6 +11,7 @@
 #include "stats.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -55,8 +56,13 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         Form1->VertBar->SetPosition(next);
-        while (!watch.painted)
+        const QDeadlineTimer deadline(10000);
+        while (!watch.painted && !deadline.hasExpired())
             QApplication::processEvents();
+        if (!watch.painted) {
+            std::printf("note panview a scroll step was not repainted within 10 s.\n");
+            return 1;
+        }
         const double us = double(timer.nsecsElapsed()) / 1000.0;
         if (i >= warmup)
             samples.push_back(us);

@@ -8,7 +8,8 @@
 // Prints "figure PROGRAM_startup_ms[_CASE] <layer|bare> <median>", the same
 // for maxrss_mib, and "note PROGRAM <text>" lines on stdout; run.sh turns
 // them into the program's table. CASE tells apart several start-ups of one
-// program, such as panview's with a small and a large picture.
+// program, such as panview's with a small and a large picture. Ends with
+// status 1 when any run failed.
 
 #include "stats.h"
 
@@ -41,6 +42,7 @@ struct Series {
     std::string path;
     std::vector<Sample> samples;
     int failures = 0;
+    int warmupFailures = 0;
 };
 
 long long monotonicNs()
@@ -152,12 +154,10 @@ double spreadOf(const Series& series, double Sample::*field, bool wantMax)
 std::optional<Sample> record(Series& series, bool counted)
 {
     const std::optional<Sample> sample = runOnce(series.path);
-    if (counted) {
-        if (sample)
-            series.samples.push_back(*sample);
-        else
-            ++series.failures;
-    }
+    if (!sample)
+        ++(counted ? series.failures : series.warmupFailures);
+    else if (counted)
+        series.samples.push_back(*sample);
     return sample;
 }
 
@@ -260,5 +260,8 @@ int main(int argc, char** argv)
     if (withLayer)
         describe("layer", layer);
     describe("bare Qt", bare);
-    return 0;
+    // A run that failed, warm-up or counted, is a program that does not
+    // start as it should: the figures stand, the status says so.
+    const int failures = bare.failures + bare.warmupFailures + layer.failures + layer.warmupFailures;
+    return failures == 0 ? 0 : 1;
 }

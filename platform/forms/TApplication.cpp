@@ -20,10 +20,12 @@
 #include <QTranslator>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -63,11 +65,15 @@ bool manifestAsksForThemes()
     return false;
 }
 
-// What the program says when Qt can open no window system, in place of
-// Qt's own advice about reinstalling.
+QString programName()
+{
+    return QFileInfo(QString::fromStdString(executablePath())).fileName();
+}
+
+// What the program says when Qt can reach no display, in place of Qt's own
+// advice about reinstalling.
 QString noDisplayText()
 {
-    const QString program = QFileInfo(QString::fromStdString(executablePath())).fileName();
     const QString x11 = qEnvironmentVariable("DISPLAY");
     const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
     QString reason;
@@ -79,12 +85,12 @@ QString noDisplayText()
         reason = u"WAYLAND_DISPLAY names \"%1\", which cannot be reached"_s.arg(wayland);
     else
         reason = u"neither DISPLAY (\"%1\") nor WAYLAND_DISPLAY (\"%2\") can be reached"_s.arg(x11, wayland);
-    return u"%1: cannot open a display: %2."_s.arg(program, reason);
+    return u"%1: cannot open a display: %2."_s.arg(programName(), reason);
 }
 
 // Qt's messages while it opens the display are held back, so that a failure
-// reads as the one line above; once the display is open they go on as
-// usual.
+// to reach the display reads as the one line above; once the display is
+// open, or when Qt fails for another reason, they go on as usual.
 struct HeldMessage {
     QtMsgType type;
     QByteArray file;
@@ -94,12 +100,44 @@ struct HeldMessage {
     QString text;
 };
 QList<HeldMessage>* heldMessages = nullptr;
+QtMessageHandler handlerBeforeHolding = nullptr;
+
+// Hands the held messages to the handler that was there before.
+void releaseHeldMessages()
+{
+    qInstallMessageHandler(handlerBeforeHolding);
+    const QList<HeldMessage> held = std::exchange(*heldMessages, {});
+    heldMessages = nullptr;
+    for (const HeldMessage& message : held) {
+        const QMessageLogContext context(
+            message.file.constData(), message.line, message.function.constData(), message.category.constData());
+        qt_message_output(message.type, context, message.text);
+    }
+}
+
+// Whether Qt's platform plugins failed because the display they were to
+// connect to is not there: the X11 plugin says so in its own category, the
+// Wayland plugin with the reason from the system. Any other failure (a
+// plugin that does not exist, or that fails in some other way) is Qt's to
+// explain.
+bool displayIsUnreachable(const QList<HeldMessage>& held)
+{
+    return std::any_of(held.begin(), held.end(), [](const HeldMessage& message) {
+        return (message.category == "qt.qpa.xcb" && message.text.startsWith(u"could not connect to display"))
+            || message.text.startsWith(u"Failed to create wl_display");
+    });
+}
 
 void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (type == QtFatalMsg) {
-        // Qt reports that no window system could be opened and would abort.
-        std::fprintf(stderr, "%s\n", qPrintable(noDisplayText()));
+        // Qt cannot make the application and would abort.
+        if (displayIsUnreachable(*heldMessages)) {
+            std::fprintf(stderr, "%s\n", qPrintable(noDisplayText()));
+        } else {
+            releaseHeldMessages();
+            std::fprintf(stderr, "%s: %s\n", qPrintable(programName()), qPrintable(text));
+        }
         std::fflush(stderr);
         std::_Exit(EXIT_FAILURE);
     }
@@ -113,15 +151,9 @@ std::unique_ptr<QApplication> openQtApplication()
     static char* argv[] = {path.data(), nullptr};
     QList<HeldMessage> held;
     heldMessages = &held;
-    const QtMessageHandler previous = qInstallMessageHandler(&holdMessage);
+    handlerBeforeHolding = qInstallMessageHandler(&holdMessage);
     auto application = std::make_unique<QApplication>(argc, argv);
-    qInstallMessageHandler(previous);
-    heldMessages = nullptr;
-    for (const HeldMessage& message : held) {
-        const QMessageLogContext context(
-            message.file.constData(), message.line, message.function.constData(), message.category.constData());
-        qt_message_output(message.type, context, message.text);
-    }
+    releaseHeldMessages();
     return application;
 }
 

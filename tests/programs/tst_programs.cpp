@@ -353,6 +353,8 @@ private slots:
     void lostDisplayEndsWithFailure();
     void withoutDisplayReportsInOneLine_data();
     void withoutDisplayReportsInOneLine();
+    void failingPlatformPluginReportsQtsReason_data();
+    void failingPlatformPluginReportsQtsReason();
     void programWithoutMainFormReportsAndFails();
     void installedTreeHoldsWhatTheProgramsNeed();
     void installedProgramStartsThroughItsLink_data();
@@ -808,6 +810,44 @@ void tst_Programs::withoutDisplayReportsInOneLine()
             qPrintable(printed));
     else
         QVERIFY2(printed.contains(display), qPrintable(printed));
+}
+
+void tst_Programs::failingPlatformPluginReportsQtsReason_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("reason");
+
+    for (const auto& [name, path] : everyProgram()) {
+        QTest::addRow("%s: a plugin that does not exist", name)
+            << path << QStringLiteral("nowhere") << QStringLiteral("Could not find the Qt platform plugin \"nowhere\"");
+        QTest::addRow("%s: a plugin that fails", name)
+            << path << QStringLiteral("offscreen:configfile=/nonexistent")
+            << QStringLiteral("Could not find platform config file /nonexistent");
+    }
+}
+
+// The display is there; the plugin Qt was told to use is what fails, and
+// the program says what Qt says of it, not that the display is missing.
+void tst_Programs::failingPlatformPluginReportsQtsReason()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, platform);
+    QFETCH(QString, reason);
+
+    Session session;
+    QVERIFY(session.isValid());
+    QProcessEnvironment environment = session.environment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+
+    RunningProgram process;
+    start(process, path, session, environment);
+    QVERIFY2(process.waitForFinished(exitTimeoutMs), "the program did not exit when its platform plugin failed");
+    const QString printed = printedBy(process);
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit, qPrintable(printed));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(
+        printed.contains(reason) && !printed.contains(QLatin1String("cannot open a display")), qPrintable(printed));
 }
 
 // Starts the program as a fresh user would, in the session's folders.
