@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <sodium.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -472,9 +473,16 @@ void tst_Pwdform::configuration_data()
                 argon2i, "Varnok", 6, crypto_pwhash_argon2i_OPSLIMIT_MIN, crypto_pwhash_argon2i_MEMLIMIT_MIN)
         == 0);
 
-    // A null content stands for no file at all, "/" for a folder in its place.
+    // A null content stands for no file at all, "/" for a folder in its
+    // place, "|" for a FIFO that nothing writes to.
     QTest::newRow("no file") << QByteArray() << u"the file does not exist"_s;
     QTest::newRow("a folder") << "/"_ba << u"the file cannot be read"_s;
+    QTest::newRow("a FIFO") << "|"_ba << u"the file cannot be read"_s;
+    const QByteArray valid = "[Password]\nHash=\"" + hash + "\"\n";
+    const qsizetype room = ExpectedPassword::MaxFileBytes - valid.size();
+    QTest::newRow("a valid hash, then zeros beyond the size allowed")
+        << valid + QByteArray(room + 1, '\0') << u"the file is 4097 bytes long, more than the 4096 bytes allowed"_s;
+    QTest::newRow("a comment up to the size allowed") << valid + ';' + QByteArray(room - 2, 'x') + '\n' << QString();
     QTest::newRow("not an INI file") << "[Password\nHash=" + hash << u"the file is not a valid INI file"_s;
     QTest::newRow("no section") << "Hash=\"" + hash + '"' << u"[Password] is missing"_s;
     QTest::newRow("no key") << "[Password]\nhash=\"" + hash + '"' << u"[Password] is missing"_s;
@@ -483,6 +491,17 @@ void tst_Pwdform::configuration_data()
         << "[Password]\nHash=Varnok\n"_ba << u"[Password] is not an Argon2 password hash"_s;
     QTest::newRow("cut short") << "[Password]\nHash=\"" + hash.chopped(10) + '"'
                                << u"[Password] is not an Argon2 password hash"_s;
+    // Damaged tags that still decode.
+    QTest::newRow("tag cut by three characters") << "[Password]\nHash=\"" + hash.chopped(3) + '"'
+                                                 << u"[Password] is damaged: its tag is 30 bytes long, not 32"_s;
+    QTest::newRow("tag with one character added")
+        << "[Password]\nHash=\"" + hash + "A\"" << u"[Password] is damaged: its tag is 33 bytes long, not 32"_s;
+    QTest::newRow("given twice") << valid + "Hash=\"" + hash + "\"\n" << u"[Password] is given 2 times"_s;
+    QTest::newRow("given again in a second [Password] section")
+        << valid + "[Other]\nHash=x\n[Password]\nHash=\"" + hash + '"' << u"[Password] is given 2 times"_s;
+    QTest::newRow("given again as Password\\Hash")
+        << "[General]\nPassword\\Hash=\"" + hash + "\"\n" + valid << u"[Password] is given 2 times"_s;
+    QTest::newRow("an old hash commented out") << "[Password]\n;Hash=\"" + hash + "\"\n" + valid.mid(11) << QString();
     QTest::newRow("another algorithm")
         << "[Password]\nHash=$2y$10$abcdefghijklmnopqrstuu5Z5rF5n8hHkXwrPFG0iJ3nV0Jx0QqkW\n"_ba
         << u"[Password] is not an Argon2 password hash"_s;
@@ -499,6 +518,16 @@ void tst_Pwdform::configuration_data()
     // written after one must not stand in for the costs it computes with.
     QTest::newRow("costs hidden behind a NUL") << withCosts("m=4561111,t=2").chopped(1)
             + QByteArray("\0$m=19,t=2\"", 11) << u"[Password] is not an Argon2 password hash"_s;
+    // The check computes the tag itself, which it can for hashes of the
+    // shape libsodium writes.
+    QTest::newRow("four lanes") << "[Password]\nHash=\"" + QByteArray(hash).replace(",p=1$", ",p=4$") + '"'
+                                << u"asks for 4 lanes; only hashes of one lane"_s;
+    QTest::newRow("an 8-byte salt") << "[Password]\nHash=\""
+            + hash.left(hash.lastIndexOf('$', hash.lastIndexOf('$') - 1) + 1) + "c29tZXNhbHQ"
+            + hash.mid(hash.lastIndexOf('$'))
+            + '"' << u"has a salt of 8 bytes; only hashes with a salt of 16 bytes"_s;
+    QTest::newRow("Argon2i with two passes") << "[Password]\nHash=\"" + QByteArray(argon2i).replace(",t=3,", ",t=2,")
+            + '"' << u"asks for 2 passes of Argon2i; the check needs at least 3"_s;
     QTest::newRow("unquoted, as the argon2 command prints it") << "[Password]\nHash=" + hash + '\n' << QString();
     QTest::newRow("Argon2i") << "[Password]\nHash=\"" + QByteArray(argon2i) + "\"\n" << QString();
 }
@@ -512,6 +541,8 @@ void tst_Pwdform::configuration()
     const QString path = folder.filePath(u"pwdform.ini"_s);
     if (content == "/") {
         QVERIFY(QDir(folder.path()).mkdir(u"pwdform.ini"_s));
+    } else if (content == "|") {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else if (!content.isNull()) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
