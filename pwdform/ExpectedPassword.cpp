@@ -288,11 +288,3 @@ ExpectedPassword::Verdict ExpectedPassword::Check(QByteArrayView typed) const
     }
     return {sodium_memcmp(computed, m_tag.constData(), sizeof computed) == 0 ? Outcome::Match : Outcome::Mismatch, {}};
 }
-
-bool ExpectedPassword::Matches(const QString& text) const
-{
-    QByteArray typed = text.toUtf8();
-    const bool matches = Check(typed).outcome == Outcome::Match;
-    sodium_memzero(typed.data(), size_t(typed.size()));
-    return matches;
-}

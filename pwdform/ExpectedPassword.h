@@ -33,7 +33,6 @@ public:
     // hash computation at the stored cost. Safe to call from any thread,
     // from several at once.
     Verdict Check(QByteArrayView typed) const;
-    bool Matches(const QString& text) const;
 
     // The costs of each check.
     quint64 MemoryKiB() const { return m_memoryKiB; }

@@ -1,9 +1,14 @@
 #include "Unit1.h"
 
+#include "core/Exception.h"
 #include "core/TEvent.h"
 
 #include <QCoreApplication>
 #include <QDir>
+
+#include <sodium.h>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -22,10 +27,20 @@ TForm1::TForm1(TComponent* AOwner)
 
 void TForm1::Edit1Change(TObject* /*Sender*/)
 {
-    Edit2->SetEnabled(m_expectedPassword.Matches(Edit1->Text()));
+    QByteArray typed = Edit1->Text().toUtf8();
+    const ExpectedPassword::Verdict verdict = m_expectedPassword.Check(typed);
+    sodium_memzero(typed.data(), size_t(typed.size()));
+    Edit2->SetEnabled(verdict.outcome == ExpectedPassword::Outcome::Match);
     Edit3->SetEnabled(Edit2->Enabled());
     Label2->SetEnabled(Edit2->Enabled());
     Label3->SetEnabled(Edit2->Enabled());
+    // A check that could not run leaves the fields locked and says why,
+    // once: the next ones are likely to fail the same way.
+    if (verdict.outcome != ExpectedPassword::Outcome::Failed) {
+        m_checkFailureShown = false;
+    } else if (!std::exchange(m_checkFailureShown, true)) {
+        throw Exception(u"The password cannot be checked: %1"_s.arg(verdict.failure));
+    }
 }
 
 void TForm1::Edit2Change(TObject* /*Sender*/)

@@ -43,6 +43,7 @@ public:
 
 private:
     ExpectedPassword m_expectedPassword;
+    bool m_checkFailureShown = false;
 };
 
 extern TForm1* Form1;

@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <sodium.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -107,6 +108,7 @@ private slots:
     void accessibleNames();
     void configuration_data();
     void configuration();
+    void aCheckThatCannotRunSaysSoOnce();
 
 private:
     // Types the expected password and equal new entries, leaving the focus
@@ -136,7 +138,9 @@ void tst_Pwdform::openForm(const QString& configuration)
 
 void tst_Pwdform::init()
 {
-    if (QByteArray(QTest::currentTestFunction()) != "configuration")
+    // These open the form on a configuration of their own.
+    static const QByteArrayList ownConfiguration = {"configuration", "aCheckThatCannotRunSaysSoOnce"};
+    if (!ownConfiguration.contains(QTest::currentTestFunction()))
         openForm(QStringLiteral(SHIPPED_CONFIGURATION));
 }
 
@@ -569,6 +573,67 @@ void tst_Pwdform::configuration()
     for (qsizetype i = 0; i <= Expected.size(); ++i)
         press(Qt::Key_Backspace);
     QCOMPARE(Form1->Edit1->Text(), QString());
+    QCOMPARE(state(), u"Locked"_s);
+}
+
+// How much address space the process takes now, in bytes.
+quint64 addressSpaceInUse()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').value(0).toULongLong() * 1024;
+    }
+    return 0;
+}
+
+void tst_Pwdform::aCheckThatCannotRunSaysSoOnce()
+{
+    // A hash at the most memory allowed, 1 GiB, in an address space that
+    // has less than that to spare: the check cannot run, which is no
+    // reason to take the password for a wrong one.
+    QFile shipped(QStringLiteral(SHIPPED_CONFIGURATION));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"pwdform.ini"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(shipped.readAll().replace("m=19456,", "m=1048576,"));
+    file.close();
+    openForm(path);
+    QCOMPARE(std::exchange(m_errorBoxes, {}), QStringList());
+
+    const quint64 inUse = addressSpaceInUse();
+    QVERIFY(inUse > 0);
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = rlim_t(inUse + 256 * 1024 * 1024);
+    if (saved.rlim_max != RLIM_INFINITY && limited.rlim_cur > saved.rlim_max)
+        QSKIP("the address space is limited already");
+    QCOMPARE(setrlimit(RLIMIT_AS, &limited), 0);
+    auto restore = qScopeGuard([&] { setrlimit(RLIMIT_AS, &saved); });
+    // Pasted, so that one check fails and its error box closes before the
+    // next key.
+    QApplication::clipboard()->setText(Expected);
+    press(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_errorBoxes.size(), 1);
+    QVERIFY(showActive(Form1));
+    QCOMPARE(focusedName(), u"Edit1"_s);
+    // Later checks fail the same way, and say nothing more.
+    type(u"x"_s);
+    press(Qt::Key_Backspace);
+    restore.dismiss();
+    QCOMPARE(setrlimit(RLIMIT_AS, &saved), 0);
+
+    const QStringList errors = std::exchange(m_errorBoxes, {});
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(
+                 u"The password cannot be checked: there is not enough memory for the 1024 MiB each check needs"_s),
+        qPrintable(errors.first()));
+    QCOMPARE(Form1->Edit1->Text(), Expected);
     QCOMPARE(state(), u"Locked"_s);
 }
 
