@@ -1,3 +1,4 @@
+#include "PasswordCheck.h"
 #include "Unit1.h"
 
 #include "support/AccessibleNames.h"
@@ -43,20 +44,37 @@ QWidget* focused()
     return QApplication::focusWidget();
 }
 
+// Waits for the answer to the check of Edit1's text, which runs beside the
+// event loop.
+void settle()
+{
+    auto* check = Form1->findChild<PasswordCheck*>();
+    QVERIFY(check);
+    QTRY_VERIFY_WITH_TIMEOUT(!check->Busy(), 60000);
+}
+
+// What to do once the keys are sent: wait for the check of the text they
+// leave, or go on at once, no event processed since the first key.
+enum class Then { Settle, GoOn };
+
 // Keys go to whichever widget has the keyboard focus, as a real keyboard's
 // would; any character can be typed, Cyrillic included.
-void type(const QString& text)
+void type(const QString& text, Then then = Then::Settle)
 {
     for (QChar c : text) {
         const QChar upper = c.toUpper();
         const Qt::Key key = upper.unicode() < 0x80 ? Qt::Key(upper.unicode()) : Qt::Key_unknown;
         QTest::sendKeyEvent(QTest::Click, focused(), key, QString(c), Qt::NoModifier);
     }
+    if (then == Then::Settle)
+        settle();
 }
 
-void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, Then then = Then::Settle)
 {
     QTest::keyClick(focused(), key, modifiers);
+    if (then == Then::Settle)
+        settle();
 }
 
 void click(TWinControl* control)
@@ -91,6 +109,9 @@ private slots:
 
     void formAsDesigned();
     void passwordTypedOneCharacterAtATime();
+    void aKeystrokeNeverWaitsForTheCheck();
+    void checksTakeTheLatestTextOnly();
+    void aCheckIsNeverWaitedFor();
     void otherTextsStayLocked_data();
     void otherTextsStayLocked();
     void lockingKeepsTheNewEntriesAndOk();
@@ -138,8 +159,9 @@ void tst_Pwdform::openForm(const QString& configuration)
 
 void tst_Pwdform::init()
 {
-    // These open the form on a configuration of their own.
-    static const QByteArrayList ownConfiguration = {"configuration", "aCheckThatCannotRunSaysSoOnce"};
+    // These open the form on a configuration of their own, or need none.
+    static const QByteArrayList ownConfiguration
+        = {"configuration", "aCheckThatCannotRunSaysSoOnce", "checksTakeTheLatestTextOnly", "aCheckIsNeverWaitedFor"};
     if (!ownConfiguration.contains(QTest::currentTestFunction()))
         openForm(QStringLiteral(SHIPPED_CONFIGURATION));
 }
@@ -234,6 +256,130 @@ void tst_Pwdform::passwordTypedOneCharacterAtATime()
     QCOMPARE(state(), u"Locked"_s);
     press(Qt::Key_Backspace);
     QCOMPARE(state(), u"Unlocked"_s);
+}
+
+void tst_Pwdform::aKeystrokeNeverWaitsForTheCheck()
+{
+    // The check's answer comes through the event loop, so none can come
+    // while keys are sent with no event processed between them.
+    type(Expected, Then::GoOn);
+    QCOMPARE(state(), u"Locked"_s);
+    settle();
+    QCOMPARE(state(), u"Unlocked"_s);
+    // A wrong text locks at once, before its check.
+    type(u"x"_s, Then::GoOn);
+    QCOMPARE(state(), u"Locked"_s);
+    // The answer for a text that has changed since unlocks nothing...
+    press(Qt::Key_Backspace, Qt::NoModifier, Then::GoOn);
+    type(u"x"_s, Then::GoOn);
+    settle();
+    QCOMPARE(state(), u"Locked"_s);
+    // ... and the text typed last is answered, whatever ran before it.
+    press(Qt::Key_Backspace, Qt::NoModifier, Then::GoOn);
+    type(u"x"_s, Then::GoOn);
+    press(Qt::Key_Backspace, Qt::NoModifier, Then::GoOn);
+    settle();
+    QCOMPARE(state(), u"Unlocked"_s);
+}
+
+namespace {
+
+// A check that runs until the test lets it finish, noting each text it is
+// given. One that is never let go gives up after a minute, so that a
+// fault fails the test rather than hanging it.
+struct HeldCheck {
+    QSemaphore entered;
+    QSemaphore released;
+    QSemaphore left;
+    QMutex mutex;
+    QByteArrayList texts;
+
+    static PasswordCheck::Function function(const std::shared_ptr<HeldCheck>& held)
+    {
+        return [held](QByteArrayView typed) {
+            {
+                const QMutexLocker lock(&held->mutex);
+                held->texts << typed.toByteArray();
+            }
+            held->entered.release();
+            held->released.tryAcquire(1, 60000);
+            held->left.release();
+            return ExpectedPassword::Verdict{
+                typed == "Varnok" ? ExpectedPassword::Outcome::Match : ExpectedPassword::Outcome::Mismatch, {}};
+        };
+    }
+    QByteArrayList seen()
+    {
+        const QMutexLocker lock(&mutex);
+        return texts;
+    }
+};
+
+} // namespace
+
+void tst_Pwdform::checksTakeTheLatestTextOnly()
+{
+    const auto held = std::make_shared<HeldCheck>();
+    PasswordCheck check(HeldCheck::function(held));
+    QList<ExpectedPassword::Outcome> answers;
+    connect(&check, &PasswordCheck::Finished, this,
+        [&](const ExpectedPassword::Verdict& verdict) { answers << verdict.outcome; });
+
+    // The texts typed while "V" is checked replace one another: only the
+    // last is checked next, and only its answer is given.
+    check.Start(u"V"_s);
+    QVERIFY(held->entered.tryAcquire(1, 60000));
+    for (qsizetype length = 2; length <= Expected.size(); ++length)
+        check.Start(Expected.left(length));
+    QVERIFY(check.Busy());
+    held->released.release();
+    QVERIFY(held->entered.tryAcquire(1, 60000));
+    QCoreApplication::processEvents();
+    QCOMPARE(answers, QList<ExpectedPassword::Outcome>());
+    held->released.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!check.Busy(), 60000);
+    QCOMPARE(answers, QList{ExpectedPassword::Outcome::Match});
+    QCOMPARE(held->seen(), (QByteArrayList{"V", "Varnok"}));
+
+    // Back to the text being checked: that check answers, and the text
+    // typed between is never checked.
+    answers.clear();
+    check.Start(u"Varnok"_s);
+    QVERIFY(held->entered.tryAcquire(1, 60000));
+    check.Start(u"Varnokx"_s);
+    check.Start(u"Varnok"_s);
+    held->released.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!check.Busy(), 60000);
+    QCOMPARE(answers, QList{ExpectedPassword::Outcome::Match});
+    // The next text is the next checked.
+    check.Start(u"x"_s);
+    QVERIFY(held->entered.tryAcquire(1, 60000));
+    held->released.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!check.Busy(), 60000);
+    QCOMPARE(held->seen(), (QByteArrayList{"V", "Varnok", "Varnok", "x"}));
+}
+
+void tst_Pwdform::aCheckIsNeverWaitedFor()
+{
+    const auto held = std::make_shared<HeldCheck>();
+    auto check = std::make_unique<PasswordCheck>(HeldCheck::function(held));
+    bool answered = false;
+    connect(check.get(), &PasswordCheck::Finished, this, [&] { answered = true; });
+    check->Start(Expected);
+    QVERIFY(held->entered.tryAcquire(1, 60000));
+    check->Start(u"x"_s);
+    // Gone while its check runs, and that check is still running.
+    check.reset();
+    QCOMPARE(held->left.available(), 0);
+    // The check ends later, and its answer goes nowhere; the thread ends
+    // with it, letting go of everything it held, the text waiting behind
+    // it unchecked.
+    held->released.release();
+    QVERIFY(held->left.tryAcquire(1, 60000));
+    QTRY_COMPARE_WITH_TIMEOUT(held.use_count(), 1, 60000);
+    QCoreApplication::processEvents();
+    QVERIFY(!answered);
+    QCOMPARE(held->seen(), QByteArrayList{"Varnok"});
 }
 
 void tst_Pwdform::otherTextsStayLocked_data()
