@@ -29,7 +29,9 @@
 #   MEMO_RUNS (5 [1])        timings of each dotpick memo measure
 #   LARGE_RUNS (10 [2])      start-ups of panview with the large picture
 #   SCROLL_STEPS (2000 [200]) panview scroll steps timed per picture
-#   PWDFORM_ROUNDS (30 [3])  times pwdform's password is typed in full
+#   PWDFORM_ROUNDS (30 [3])  times pwdform's password is typed in full with the
+#                            shipped hash; it is typed once more with the
+#                            costliest hash allowed, which takes about 30 s
 #   FORM_BUILDS (300 [30])   builds of colshow's form each way
 #   FORM_READS (300 [30])    reads of overlabel's form with its picture
 # The exit status never judges speed. It is 1 when a benchmark did not run
@@ -120,6 +122,7 @@ section_panview() {
 section_pwdform() {
     startup pwdform "$bin/bench_bare_pwdform" "$bin/bench_pwdform"
     measure pwdform "the keystroke benchmark" "$bin/bench_keystroke_pwdform" --rounds "$PWDFORM_ROUNDS"
+    measure pwdform "the keystroke benchmark with the costliest hash" "$bin/bench_keystroke_pwdform" --cap
 }
 
 section_colshow() {
@@ -178,11 +181,17 @@ EOF
 
 table_pwdform() {
     cat <<EOF
-pwdform against the same window written directly against Qt (bench/bare_pwdform.cpp); its keystroke against the hash check alone on the same stored hash.
+pwdform against the same window written directly against Qt (bench/bare_pwdform.cpp); its password typed a key every 80 ms with the shipped hash and with the costliest one allowed (1 GiB, 8 passes), against the hash check alone on the same hash, which is what a check on the event loop would hold it up for.
 ratio|Start-up to first painted frame, median|pwdform_startup_ms:layer|pwdform_startup_ms:bare|ms|1.10
 ratio|Peak memory (max RSS at first frame), median|pwdform_maxrss_mib:layer|pwdform_maxrss_mib:bare|MiB|1.10
-below|Keystroke in Edit1 to the fields' new state, median (reference: the hash check alone)|pwdform_key_ms_median:layer|pwdform_key_ms_median:bare|ms|50
-below|The same, 99th percentile|pwdform_key_ms_p99:layer|pwdform_key_ms_p99:bare|ms|50
+below|Keystroke in Edit1, event loop held up, median (reference: the shipped hash's check alone)|pwdform_key_ms_median:layer|pwdform_check_ms_median:shipped|ms|20
+below|The same, 99th percentile|pwdform_key_ms_p99:layer|pwdform_check_ms_median:shipped|ms|20
+below|Last key of the password to the fields unlocked, shipped hash, median|pwdform_unlock_ms_median:layer|pwdform_check_ms_median:shipped|ms|100
+below|The same, 99th percentile|pwdform_unlock_ms_p99:layer|pwdform_check_ms_median:shipped|ms|100
+below|Costliest hash: longest the event loop is held up while the password is typed and checked (reference: its check alone)|pwdform_block_ms_max:cap|pwdform_check_ms:cap|ms|20
+plain|Costliest hash: last key to the fields unlocked (reference: its check alone)|pwdform_unlock_ms:cap|pwdform_check_ms:cap|ms|
+below|Costliest hash: Esc to the window closed, a check running|pwdform_close_ms:cap||ms|20
+plain|Costliest hash: the form destroyed after that|pwdform_teardown_ms:cap||ms|
 EOF
 }
 

@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
+#include <QSettings>
+
+#include <sodium.h>
 
 #include <cstdint>
 
@@ -42,13 +44,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The check is libsodium's own, at the costs the hash asks for: one
     // allowed but costly (1 GiB, 8 passes) takes seconds, which would read as
     // a hang here, so only hashes of modest costs are checked.
-    static const QRegularExpression costs(QStringLiteral("\\$m=(\\d+),t=(\\d+),"));
-    const QRegularExpressionMatch match = costs.match(QString::fromLatin1(bytes));
-    if (!match.hasMatch() || match.captured(1).toULongLong() > 65536 || match.captured(2).toULongLong() > 4)
+    if (password.MemoryKiB() > 65536 || password.Passes() > 4)
         return 0;
     // The password typed is the configuration's last line, so that the
     // fuzzer can also reach a match.
     const QByteArray typed = bytes.mid(bytes.lastIndexOf('\n') + 1);
-    (void)password.Matches(QString::fromUtf8(typed));
+    const ExpectedPassword::Verdict verdict = password.Check(typed);
+    // At these costs nothing refuses the memory, so a check always runs, and
+    // it agrees with libsodium's own check of the hash as stored.
+    if (verdict.outcome == ExpectedPassword::Outcome::Failed)
+        __builtin_trap();
+    const QVariant value
+        = QSettings(configurationPath, QSettings::IniFormat).value(QLatin1StringView(ExpectedPassword::Key));
+    const QByteArray hash
+        = (value.metaType() == QMetaType::fromType<QStringList>() ? value.toStringList().join(u',') : value.toString())
+              .trimmed()
+              .toUtf8();
+    const bool libsodiumMatches
+        = crypto_pwhash_str_verify(hash.constData(), typed.constData(), quint64(typed.size())) == 0;
+    if (libsodiumMatches != (verdict.outcome == ExpectedPassword::Outcome::Match))
+        __builtin_trap();
     return 0;
 }

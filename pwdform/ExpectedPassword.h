@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // The password the form expects, known only as an Argon2 hash in the
-// encoded form libsodium writes ("$argon2id$v=19$m=...,t=...,p=...$salt$hash"),
+// encoded form libsodium writes ("$argon2id$v=19$m=...,t=...,p=1$salt$tag"),
 // kept in the [Password] section of an INI file under the key Hash.
 class ExpectedPassword {
 public:
@@ -12,13 +13,30 @@ public:
     ExpectedPassword() = default;
 
     // Reads the hash from the INI file at `path`. Throws an Exception whose
-    // message names the file, the setting and what is wrong with them, a
-    // hash that asks for more than the costs below included.
+    // message names the file, the setting and what is wrong with them: a
+    // file that is not a regular one or is larger than MaxFileBytes, a key
+    // given more than once, a hash that is damaged, of another shape than
+    // libsodium writes, or that asks for more than the costs below.
     static ExpectedPassword FromFile(const QString& path);
 
-    // Whether `text` is exactly the expected password. It costs one hash
-    // computation at the stored cost.
-    bool Matches(const QString& text) const;
+    bool IsSet() const { return !m_tag.isEmpty(); }
+
+    // What one check found. A check that could not be run (the memory it
+    // needs was refused, say) says nothing about the text.
+    enum class Outcome { Match, Mismatch, Failed };
+    struct Verdict {
+        Outcome outcome = Outcome::Mismatch;
+        QString failure; // why a failed check could not be run
+    };
+
+    // Whether `typed` (UTF-8) is exactly the expected password. It costs one
+    // hash computation at the stored cost. Safe to call from any thread,
+    // from several at once.
+    Verdict Check(QByteArrayView typed) const;
+
+    // The costs of each check.
+    quint64 MemoryKiB() const { return m_memoryKiB; }
+    quint64 Passes() const { return m_passes; }
 
     static constexpr const char* Key = "Password/Hash";
 
@@ -27,6 +45,14 @@ public:
     static constexpr quint64 MaxMemoryKiB = 1024 * 1024;
     static constexpr quint64 MaxPasses = 8;
 
+    // The configuration holds one short line; anything much larger is not
+    // one, and is refused before it is read.
+    static constexpr qint64 MaxFileBytes = 4096;
+
 private:
-    QByteArray m_hash;
+    int m_algorithm = 0;
+    quint64 m_memoryKiB = 0;
+    quint64 m_passes = 0;
+    QByteArray m_salt;
+    QByteArray m_tag;
 };

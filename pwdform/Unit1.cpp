@@ -1,9 +1,12 @@
 #include "Unit1.h"
 
+#include "core/Exception.h"
 #include "core/TEvent.h"
 
 #include <QCoreApplication>
 #include <QDir>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -18,11 +21,41 @@ TForm1::TForm1(TComponent* AOwner)
         ? QDir(QCoreApplication::applicationDirPath()).filePath(u"pwdform.ini"_s)
         : configurationFile;
     Platform::Dispatch([&] { m_expectedPassword = ExpectedPassword::FromFile(path); });
+    // The check runs on a thread of its own, with its own copy of the
+    // expected password, which it keeps for as long as it runs.
+    m_passwordCheck = new PasswordCheck(
+        [expected = m_expectedPassword](QByteArrayView typed) { return expected.Check(typed); }, this);
+    connect(m_passwordCheck, &PasswordCheck::Finished, this, &TForm1::passwordChecked);
 }
 
 void TForm1::Edit1Change(TObject* /*Sender*/)
 {
-    Edit2->SetEnabled(m_expectedPassword.Matches(Edit1->Text()));
+    // A changed text is taken for a wrong one at once, and unlocks the
+    // fields only when its check, which may take seconds, has found it
+    // right.
+    setUnlocked(false);
+    if (m_expectedPassword.IsSet())
+        m_passwordCheck->Start(Edit1->Text());
+}
+
+void TForm1::passwordChecked(const ExpectedPassword::Verdict& verdict)
+{
+    Platform::Dispatch([&] {
+        // A check that could not run leaves the fields locked and says why,
+        // once: the next ones are likely to fail the same way.
+        if (verdict.outcome == ExpectedPassword::Outcome::Failed) {
+            if (!std::exchange(m_checkFailureShown, true))
+                throw Exception(u"The password cannot be checked: %1"_s.arg(verdict.failure));
+            return;
+        }
+        m_checkFailureShown = false;
+        setUnlocked(verdict.outcome == ExpectedPassword::Outcome::Match);
+    });
+}
+
+void TForm1::setUnlocked(bool unlocked)
+{
+    Edit2->SetEnabled(unlocked);
     Edit3->SetEnabled(Edit2->Enabled());
     Label2->SetEnabled(Edit2->Enabled());
     Label3->SetEnabled(Edit2->Enabled());

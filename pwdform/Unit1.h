@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExpectedPassword.h"
+#include "PasswordCheck.h"
 #include "controls/TButton.h"
 #include "controls/TEdit.h"
 #include "controls/TLabel.h"
@@ -42,7 +43,13 @@ public:
     static inline QString configurationFile;
 
 private:
+    void passwordChecked(const ExpectedPassword::Verdict& verdict);
+    // Edit2, Edit3 and their labels, enabled as Edit2 is.
+    void setUnlocked(bool unlocked);
+
     ExpectedPassword m_expectedPassword;
+    PasswordCheck* m_passwordCheck = nullptr;
+    bool m_checkFailureShown = false;
 };
 
 extern TForm1* Form1;

@@ -1,3 +1,4 @@
+#include "PasswordCheck.h"
 #include "Unit1.h"
 
 #include "support/AccessibleNames.h"
@@ -16,6 +17,8 @@
 #include <QtTest>
 
 #include <sodium.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -41,20 +44,37 @@ QWidget* focused()
     return QApplication::focusWidget();
 }
 
+// Waits for the answer to the check of Edit1's text, which runs beside the
+// event loop.
+void settle()
+{
+    auto* check = Form1->findChild<PasswordCheck*>();
+    QVERIFY(check);
+    QTRY_VERIFY_WITH_TIMEOUT(!check->Busy(), 60000);
+}
+
+// What to do once the keys are sent: wait for the check of the text they
+// leave, or go on at once, no event processed since the first key.
+enum class Then { Settle, GoOn };
+
 // Keys go to whichever widget has the keyboard focus, as a real keyboard's
 // would; any character can be typed, Cyrillic included.
-void type(const QString& text)
+void type(const QString& text, Then then = Then::Settle)
 {
     for (QChar c : text) {
         const QChar upper = c.toUpper();
         const Qt::Key key = upper.unicode() < 0x80 ? Qt::Key(upper.unicode()) : Qt::Key_unknown;
         QTest::sendKeyEvent(QTest::Click, focused(), key, QString(c), Qt::NoModifier);
     }
+    if (then == Then::Settle)
+        settle();
 }
 
-void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, Then then = Then::Settle)
 {
     QTest::keyClick(focused(), key, modifiers);
+    if (then == Then::Settle)
+        settle();
 }
 
 void click(TWinControl* control)
@@ -89,6 +109,9 @@ private slots:
 
     void formAsDesigned();
     void passwordTypedOneCharacterAtATime();
+    void aKeystrokeNeverWaitsForTheCheck();
+    void checksTakeTheLatestTextOnly();
+    void aCheckIsNeverWaitedFor();
     void otherTextsStayLocked_data();
     void otherTextsStayLocked();
     void lockingKeepsTheNewEntriesAndOk();
@@ -106,6 +129,7 @@ private slots:
     void accessibleNames();
     void configuration_data();
     void configuration();
+    void aCheckThatCannotRunSaysSoOnce();
 
 private:
     // Types the expected password and equal new entries, leaving the focus
@@ -135,7 +159,10 @@ void tst_Pwdform::openForm(const QString& configuration)
 
 void tst_Pwdform::init()
 {
-    if (QByteArray(QTest::currentTestFunction()) != "configuration")
+    // These open the form on a configuration of their own, or need none.
+    static const QByteArrayList ownConfiguration
+        = {"configuration", "aCheckThatCannotRunSaysSoOnce", "checksTakeTheLatestTextOnly", "aCheckIsNeverWaitedFor"};
+    if (!ownConfiguration.contains(QTest::currentTestFunction()))
         openForm(QStringLiteral(SHIPPED_CONFIGURATION));
 }
 
@@ -229,6 +256,130 @@ void tst_Pwdform::passwordTypedOneCharacterAtATime()
     QCOMPARE(state(), u"Locked"_s);
     press(Qt::Key_Backspace);
     QCOMPARE(state(), u"Unlocked"_s);
+}
+
+void tst_Pwdform::aKeystrokeNeverWaitsForTheCheck()
+{
+    // The check's answer comes through the event loop, so none can come
+    // while keys are sent with no event processed between them.
+    type(Expected, Then::GoOn);
+    QCOMPARE(state(), u"Locked"_s);
+    settle();
+    QCOMPARE(state(), u"Unlocked"_s);
+    // A wrong text locks at once, before its check.
+    type(u"x"_s, Then::GoOn);
+    QCOMPARE(state(), u"Locked"_s);
+    // The answer for a text that has changed since unlocks nothing...
+    press(Qt::Key_Backspace, Qt::NoModifier, Then::GoOn);
+    type(u"x"_s, Then::GoOn);
+    settle();
+    QCOMPARE(state(), u"Locked"_s);
+    // ... and the text typed last is answered, whatever ran before it.
+    press(Qt::Key_Backspace, Qt::NoModifier, Then::GoOn);
+    type(u"x"_s, Then::GoOn);
+    press(Qt::Key_Backspace, Qt::NoModifier, Then::GoOn);
+    settle();
+    QCOMPARE(state(), u"Unlocked"_s);
+}
+
+namespace {
+
+// A check that runs until the test lets it finish, noting each text it is
+// given. One that is never let go gives up after a minute, so that a
+// fault fails the test rather than hanging it.
+struct HeldCheck {
+    QSemaphore entered;
+    QSemaphore released;
+    QSemaphore left;
+    QMutex mutex;
+    QByteArrayList texts;
+
+    static PasswordCheck::Function function(const std::shared_ptr<HeldCheck>& held)
+    {
+        return [held](QByteArrayView typed) {
+            {
+                const QMutexLocker lock(&held->mutex);
+                held->texts << typed.toByteArray();
+            }
+            held->entered.release();
+            held->released.tryAcquire(1, 60000);
+            held->left.release();
+            return ExpectedPassword::Verdict{
+                typed == "Varnok" ? ExpectedPassword::Outcome::Match : ExpectedPassword::Outcome::Mismatch, {}};
+        };
+    }
+    QByteArrayList seen()
+    {
+        const QMutexLocker lock(&mutex);
+        return texts;
+    }
+};
+
+} // namespace
+
+void tst_Pwdform::checksTakeTheLatestTextOnly()
+{
+    const auto held = std::make_shared<HeldCheck>();
+    PasswordCheck check(HeldCheck::function(held));
+    QList<ExpectedPassword::Outcome> answers;
+    connect(&check, &PasswordCheck::Finished, this,
+        [&](const ExpectedPassword::Verdict& verdict) { answers << verdict.outcome; });
+
+    // The texts typed while "V" is checked replace one another: only the
+    // last is checked next, and only its answer is given.
+    check.Start(u"V"_s);
+    QVERIFY(held->entered.tryAcquire(1, 60000));
+    for (qsizetype length = 2; length <= Expected.size(); ++length)
+        check.Start(Expected.left(length));
+    QVERIFY(check.Busy());
+    held->released.release();
+    QVERIFY(held->entered.tryAcquire(1, 60000));
+    QCoreApplication::processEvents();
+    QCOMPARE(answers, QList<ExpectedPassword::Outcome>());
+    held->released.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!check.Busy(), 60000);
+    QCOMPARE(answers, QList{ExpectedPassword::Outcome::Match});
+    QCOMPARE(held->seen(), (QByteArrayList{"V", "Varnok"}));
+
+    // Back to the text being checked: that check answers, and the text
+    // typed between is never checked.
+    answers.clear();
+    check.Start(u"Varnok"_s);
+    QVERIFY(held->entered.tryAcquire(1, 60000));
+    check.Start(u"Varnokx"_s);
+    check.Start(u"Varnok"_s);
+    held->released.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!check.Busy(), 60000);
+    QCOMPARE(answers, QList{ExpectedPassword::Outcome::Match});
+    // The next text is the next checked.
+    check.Start(u"x"_s);
+    QVERIFY(held->entered.tryAcquire(1, 60000));
+    held->released.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!check.Busy(), 60000);
+    QCOMPARE(held->seen(), (QByteArrayList{"V", "Varnok", "Varnok", "x"}));
+}
+
+void tst_Pwdform::aCheckIsNeverWaitedFor()
+{
+    const auto held = std::make_shared<HeldCheck>();
+    auto check = std::make_unique<PasswordCheck>(HeldCheck::function(held));
+    bool answered = false;
+    connect(check.get(), &PasswordCheck::Finished, this, [&] { answered = true; });
+    check->Start(Expected);
+    QVERIFY(held->entered.tryAcquire(1, 60000));
+    check->Start(u"x"_s);
+    // Gone while its check runs, and that check is still running.
+    check.reset();
+    QCOMPARE(held->left.available(), 0);
+    // The check ends later, and its answer goes nowhere; the thread ends
+    // with it, letting go of everything it held, the text waiting behind
+    // it unchecked.
+    held->released.release();
+    QVERIFY(held->left.tryAcquire(1, 60000));
+    QTRY_COMPARE_WITH_TIMEOUT(held.use_count(), 1, 60000);
+    QCoreApplication::processEvents();
+    QVERIFY(!answered);
+    QCOMPARE(held->seen(), QByteArrayList{"Varnok"});
 }
 
 void tst_Pwdform::otherTextsStayLocked_data()
@@ -472,9 +623,16 @@ void tst_Pwdform::configuration_data()
                 argon2i, "Varnok", 6, crypto_pwhash_argon2i_OPSLIMIT_MIN, crypto_pwhash_argon2i_MEMLIMIT_MIN)
         == 0);
 
-    // A null content stands for no file at all, "/" for a folder in its place.
+    // A null content stands for no file at all, "/" for a folder in its
+    // place, "|" for a FIFO that nothing writes to.
     QTest::newRow("no file") << QByteArray() << u"the file does not exist"_s;
     QTest::newRow("a folder") << "/"_ba << u"the file cannot be read"_s;
+    QTest::newRow("a FIFO") << "|"_ba << u"the file cannot be read"_s;
+    const QByteArray valid = "[Password]\nHash=\"" + hash + "\"\n";
+    const qsizetype room = ExpectedPassword::MaxFileBytes - valid.size();
+    QTest::newRow("a valid hash, then zeros beyond the size allowed")
+        << valid + QByteArray(room + 1, '\0') << u"the file is 4097 bytes long, more than the 4096 bytes allowed"_s;
+    QTest::newRow("a comment up to the size allowed") << valid + ';' + QByteArray(room - 2, 'x') + '\n' << QString();
     QTest::newRow("not an INI file") << "[Password\nHash=" + hash << u"the file is not a valid INI file"_s;
     QTest::newRow("no section") << "Hash=\"" + hash + '"' << u"[Password] is missing"_s;
     QTest::newRow("no key") << "[Password]\nhash=\"" + hash + '"' << u"[Password] is missing"_s;
@@ -483,6 +641,17 @@ void tst_Pwdform::configuration_data()
         << "[Password]\nHash=Varnok\n"_ba << u"[Password] is not an Argon2 password hash"_s;
     QTest::newRow("cut short") << "[Password]\nHash=\"" + hash.chopped(10) + '"'
                                << u"[Password] is not an Argon2 password hash"_s;
+    // Damaged tags that still decode.
+    QTest::newRow("tag cut by three characters") << "[Password]\nHash=\"" + hash.chopped(3) + '"'
+                                                 << u"[Password] is damaged: its tag is 30 bytes long, not 32"_s;
+    QTest::newRow("tag with one character added")
+        << "[Password]\nHash=\"" + hash + "A\"" << u"[Password] is damaged: its tag is 33 bytes long, not 32"_s;
+    QTest::newRow("given twice") << valid + "Hash=\"" + hash + "\"\n" << u"[Password] is given 2 times"_s;
+    QTest::newRow("given again in a second [Password] section")
+        << valid + "[Other]\nHash=x\n[Password]\nHash=\"" + hash + '"' << u"[Password] is given 2 times"_s;
+    QTest::newRow("given again as Password\\Hash")
+        << "[General]\nPassword\\Hash=\"" + hash + "\"\n" + valid << u"[Password] is given 2 times"_s;
+    QTest::newRow("an old hash commented out") << "[Password]\n;Hash=\"" + hash + "\"\n" + valid.mid(11) << QString();
     QTest::newRow("another algorithm")
         << "[Password]\nHash=$2y$10$abcdefghijklmnopqrstuu5Z5rF5n8hHkXwrPFG0iJ3nV0Jx0QqkW\n"_ba
         << u"[Password] is not an Argon2 password hash"_s;
@@ -499,6 +668,16 @@ void tst_Pwdform::configuration_data()
     // written after one must not stand in for the costs it computes with.
     QTest::newRow("costs hidden behind a NUL") << withCosts("m=4561111,t=2").chopped(1)
             + QByteArray("\0$m=19,t=2\"", 11) << u"[Password] is not an Argon2 password hash"_s;
+    // The check computes the tag itself, which it can for hashes of the
+    // shape libsodium writes.
+    QTest::newRow("four lanes") << "[Password]\nHash=\"" + QByteArray(hash).replace(",p=1$", ",p=4$") + '"'
+                                << u"asks for 4 lanes; only hashes of one lane"_s;
+    QTest::newRow("an 8-byte salt") << "[Password]\nHash=\""
+            + hash.left(hash.lastIndexOf('$', hash.lastIndexOf('$') - 1) + 1) + "c29tZXNhbHQ"
+            + hash.mid(hash.lastIndexOf('$'))
+            + '"' << u"has a salt of 8 bytes; only hashes with a salt of 16 bytes"_s;
+    QTest::newRow("Argon2i with two passes") << "[Password]\nHash=\"" + QByteArray(argon2i).replace(",t=3,", ",t=2,")
+            + '"' << u"asks for 2 passes of Argon2i; the check needs at least 3"_s;
     QTest::newRow("unquoted, as the argon2 command prints it") << "[Password]\nHash=" + hash + '\n' << QString();
     QTest::newRow("Argon2i") << "[Password]\nHash=\"" + QByteArray(argon2i) + "\"\n" << QString();
 }
@@ -512,6 +691,8 @@ void tst_Pwdform::configuration()
     const QString path = folder.filePath(u"pwdform.ini"_s);
     if (content == "/") {
         QVERIFY(QDir(folder.path()).mkdir(u"pwdform.ini"_s));
+    } else if (content == "|") {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else if (!content.isNull()) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -538,6 +719,67 @@ void tst_Pwdform::configuration()
     for (qsizetype i = 0; i <= Expected.size(); ++i)
         press(Qt::Key_Backspace);
     QCOMPARE(Form1->Edit1->Text(), QString());
+    QCOMPARE(state(), u"Locked"_s);
+}
+
+// How much address space the process takes now, in bytes.
+quint64 addressSpaceInUse()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').value(0).toULongLong() * 1024;
+    }
+    return 0;
+}
+
+void tst_Pwdform::aCheckThatCannotRunSaysSoOnce()
+{
+    // A hash at the most memory allowed, 1 GiB, in an address space that
+    // has less than that to spare: the check cannot run, which is no
+    // reason to take the password for a wrong one.
+    QFile shipped(QStringLiteral(SHIPPED_CONFIGURATION));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"pwdform.ini"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(shipped.readAll().replace("m=19456,", "m=1048576,"));
+    file.close();
+    openForm(path);
+    QCOMPARE(std::exchange(m_errorBoxes, {}), QStringList());
+
+    const quint64 inUse = addressSpaceInUse();
+    QVERIFY(inUse > 0);
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = rlim_t(inUse + 256 * 1024 * 1024);
+    if (saved.rlim_max != RLIM_INFINITY && limited.rlim_cur > saved.rlim_max)
+        QSKIP("the address space is limited already");
+    QCOMPARE(setrlimit(RLIMIT_AS, &limited), 0);
+    auto restore = qScopeGuard([&] { setrlimit(RLIMIT_AS, &saved); });
+    // Pasted, so that one check fails and its error box closes before the
+    // next key.
+    QApplication::clipboard()->setText(Expected);
+    press(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_errorBoxes.size(), 1);
+    QVERIFY(showActive(Form1));
+    QCOMPARE(focusedName(), u"Edit1"_s);
+    // Later checks fail the same way, and say nothing more.
+    type(u"x"_s);
+    press(Qt::Key_Backspace);
+    restore.dismiss();
+    QCOMPARE(setrlimit(RLIMIT_AS, &saved), 0);
+
+    const QStringList errors = std::exchange(m_errorBoxes, {});
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(
+                 u"The password cannot be checked: there is not enough memory for the 1024 MiB each check needs"_s),
+        qPrintable(errors.first()));
+    QCOMPARE(Form1->Edit1->Text(), Expected);
     QCOMPARE(state(), u"Locked"_s);
 }
 
