@@ -353,10 +353,11 @@ void tst_Colshow::accessibleNames_data()
     QTest::newRow("Label2") << u"Label2"_s << QAccessible::StaticText << u"Columns = 2"_s;
     QTest::newRow("Label3") << u"Label3"_s << QAccessible::StaticText << u"Columns = 1"_s;
     QTest::newRow("Label4") << u"Label4"_s << QAccessible::StaticText << u"Columns = 3"_s;
-    QTest::newRow("ListBox1") << u"ListBox1"_s << QAccessible::List << u"Список вариантов"_s;
-    QTest::newRow("ListBox2") << u"ListBox2"_s << QAccessible::List << u"Список вариантов"_s;
-    QTest::newRow("ListBox3") << u"ListBox3"_s << QAccessible::List << u"Список вариантов"_s;
-    QTest::newRow("ListBox4") << u"ListBox4"_s << QAccessible::List << u"Список вариантов"_s;
+    // Each small list is named by the label under it.
+    QTest::newRow("ListBox1") << u"ListBox1"_s << QAccessible::List << u"Columns = 0"_s;
+    QTest::newRow("ListBox2") << u"ListBox2"_s << QAccessible::List << u"Columns = 2"_s;
+    QTest::newRow("ListBox3") << u"ListBox3"_s << QAccessible::List << u"Columns = 1"_s;
+    QTest::newRow("ListBox4") << u"ListBox4"_s << QAccessible::List << u"Columns = 3"_s;
     QTest::newRow("ListBox5") << u"ListBox5"_s << QAccessible::List << u"Список вариантов"_s;
     QTest::newRow("ListBox6") << u"ListBox6"_s << QAccessible::List << u"Список вариантов"_s;
 }
