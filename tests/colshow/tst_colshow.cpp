@@ -84,6 +84,7 @@ private slots:
     void accessibility();
     void accessibleNames_data();
     void accessibleNames();
+    void listsAreToldApart();
 
 private:
     static TListBox* listBox(const QString& name);
@@ -365,6 +366,27 @@ void tst_Colshow::accessibleNames_data()
 void tst_Colshow::accessibleNames()
 {
     AccessibleNames::verifyRow(Form1);
+}
+
+// No two of the six lists are announced alike: each tells what its window
+// shows, which is what a user sees differ between the two tall lists.
+void tst_Colshow::listsAreToldApart()
+{
+    const QList<std::pair<TListBox*, QString>> described = {
+        {Form1->ListBox1, u"Видно строк: 4 и часть следующей"_s},
+        {Form1->ListBox2, u"Видно колонок: 2 и часть следующей"_s},
+        {Form1->ListBox3, u"Видно колонок: 1"_s},
+        {Form1->ListBox4, u"Видно колонок: 3"_s},
+        {Form1->ListBox5, u"Видно строк: 11 и часть следующей"_s},
+        {Form1->ListBox6, u"Видно строк: 11"_s},
+    };
+    for (const auto& [list, description] : described) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list->widget());
+        QVERIFY(face);
+        QCOMPARE(face->text(QAccessible::Description), description);
+    }
+    const QStringList alike = AccessibleNames::announcedAlike(Form1);
+    QVERIFY2(alike.isEmpty(), qPrintable(alike.join(u"; "_s)));
 }
 
 QTEST_MAIN(tst_Colshow)

@@ -230,6 +230,8 @@ private slots:
     void labelUnderAControlNamesIt_data();
     void labelUnderAControlNamesIt();
     void labelUnderAControlFollowsChanges();
+    void listTellsWhatItsWindowShows_data();
+    void listTellsWhatItsWindowShows();
     void controlIsNamedByItsLabelOrItsKind_data();
     void controlIsNamedByItsLabelOrItsKind();
     void textChangeFollowsEveryCause_data();
@@ -1705,6 +1707,46 @@ void tst_Controls::labelUnderAControlFollowsChanges()
     QCOMPARE(accessibleName(list->widget()), u"Columns = 3"_s);
     delete label;
     QCOMPARE(accessibleName(list->widget()), u"Список вариантов"_s);
+}
+
+void tst_Controls::listTellsWhatItsWindowShows_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("integralHeight");
+    QTest::addColumn<QString>("description");
+
+    // 19-pixel items in a 169-pixel-wide list with a 2-pixel border.
+    QTest::newRow("4 rows and a part") << 0 << 97 << false << u"Видно строк: 4 и часть следующей"_s;
+    QTest::newRow("11 rows and a part") << 0 << 225 << false << u"Видно строк: 11 и часть следующей"_s;
+    QTest::newRow("11 whole rows") << 0 << 213 << false << u"Видно строк: 11"_s;
+    QTest::newRow("cut to whole rows") << 0 << 225 << true << u"Видно строк: 11"_s;
+    QTest::newRow("too low for a row") << 0 << 10 << false << u"Видно строк: 0 и часть следующей"_s;
+    QTest::newRow("two columns of 82 and a part") << 2 << 97 << false << u"Видно колонок: 2 и часть следующей"_s;
+    QTest::newRow("one column") << 1 << 97 << false << u"Видно колонок: 1"_s;
+    QTest::newRow("three columns of 55") << 3 << 97 << false << u"Видно колонок: 3"_s;
+}
+
+// Lists that differ only in size or layout are told apart by what their
+// windows show, and a change of size tells again.
+void tst_Controls::listTellsWhatItsWindowShows()
+{
+    QFETCH(int, columns);
+    QFETCH(int, height);
+    QFETCH(bool, integralHeight);
+    QFETCH(QString, description);
+
+    TForm form(nullptr);
+    TListBox* list = placeNumberList(form, columns, 169, height);
+    list->SetIntegralHeight(integralHeight);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list->widget());
+    QVERIFY(face);
+    QCOMPARE(face->text(QAccessible::Description), description);
+    QCOMPARE(face->text(QAccessible::Name), u"Список вариантов"_s);
+
+    list->SetBounds(8, 8, 4 + 150, 4 + 3 * 19);
+    QCOMPARE(
+        face->text(QAccessible::Description), columns == 0 ? u"Видно строк: 3"_s : u"Видно колонок: %1"_s.arg(columns));
 }
 
 void tst_Controls::controlIsNamedByItsLabelOrItsKind_data()
