@@ -198,36 +198,42 @@ void TLabel::nameControlAbove()
         nameControlsAbove(Parent());
 }
 
-TWinControl* TLabel::controlAbove(int& gap) const
+TWinControl* TLabel::controlAbove(qint64& gap) const
 {
     if (m_focusControl || !Visible() || accessibleName().isEmpty())
         return nullptr;
+    // Edges are counted in 64 bits: a form may place controls anywhere.
     const QRect label = widget()->geometry();
+    const qint64 labelTop = label.top();
+    const qint64 labelBottom = labelTop + label.height();
     const TControl* nearest = nullptr;
-    int gapAbove = std::numeric_limits<int>::max();
-    int gapBelow = std::numeric_limits<int>::max();
-    int widestOverlap = 0;
+    qint64 gapAbove = std::numeric_limits<qint64>::max();
+    qint64 gapBelow = std::numeric_limits<qint64>::max();
+    qint64 widestOverlap = 0;
     for (int i = 0; i < Parent()->ControlCount(); ++i) {
         const TControl* sibling = Parent()->Controls(i);
         const QRect other = sibling->widget()->geometry();
         if (sibling == this || !sibling->Visible() || other.isEmpty())
             continue;
-        const int overlap = std::min(label.right(), other.right()) - std::max(label.left(), other.left()) + 1;
+        const qint64 overlap = std::min(qint64(label.left()) + label.width(), qint64(other.left()) + other.width())
+            - std::max(label.left(), other.left());
         if (overlap <= 0)
             continue;
-        if (other.bottom() < label.top()) {
-            const int distance = label.top() - other.bottom() - 1;
+        const qint64 otherTop = other.top();
+        const qint64 otherBottom = otherTop + other.height();
+        if (otherBottom <= labelTop) {
+            const qint64 distance = labelTop - otherBottom;
             if (distance < gapAbove || (distance == gapAbove && overlap > widestOverlap)) {
                 nearest = sibling;
                 gapAbove = distance;
                 widestOverlap = overlap;
             }
-        } else if (other.top() > label.bottom() && takesFocus(sibling)) {
-            gapBelow = std::min(gapBelow, other.top() - label.bottom() - 1);
+        } else if (otherTop >= labelBottom && takesFocus(sibling)) {
+            gapBelow = std::min(gapBelow, otherTop - labelBottom);
         }
     }
     // A label as near to a control below it is more likely that one's.
-    if (!nearest || !takesFocus(nearest) || gapAbove > 2 * label.height() || gapBelow <= gapAbove)
+    if (!nearest || !takesFocus(nearest) || gapAbove > 2 * qint64(label.height()) || gapBelow <= gapAbove)
         return nullptr;
     gap = gapAbove;
     return qobject_cast<TWinControl*>(const_cast<TControl*>(nearest));
@@ -238,10 +244,10 @@ void TLabel::nameControlsAbove(TWinControl* parent)
     if (parent->Loading())
         return;
     // Where two labels lie under one control, the nearer names it.
-    QHash<TControl*, std::pair<int, const TLabel*>> captions;
+    QHash<TControl*, std::pair<qint64, const TLabel*>> captions;
     for (int i = 0; i < parent->ControlCount(); ++i) {
         const auto* label = qobject_cast<const TLabel*>(parent->Controls(i));
-        int gap = 0;
+        qint64 gap = 0;
         TWinControl* above = label ? label->controlAbove(gap) : nullptr;
         if (!above)
             continue;

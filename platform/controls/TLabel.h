@@ -60,7 +60,7 @@ private:
     void nameFocusControl();
     void nameControlAbove();
     // The control this label lies directly under, and how far below it.
-    TWinControl* controlAbove(int& gap) const;
+    TWinControl* controlAbove(qint64& gap) const;
 
     TAlignment m_alignment = taLeftJustify;
     bool m_autoSize = true;

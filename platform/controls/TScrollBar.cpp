@@ -92,7 +92,10 @@ void TScrollBar::Bar::wheelEvent(QWheelEvent* event)
         return;
     if ((delta > 0) != (m_wheelRest > 0))
         m_wheelRest = 0;
-    m_wheelRest += qint64(delta) * QApplication::wheelScrollLines() * singleStep();
+    // Far more than any range holds, and far from overflowing.
+    constexpr double Limit = 1e15;
+    const double turned = double(delta) * QApplication::wheelScrollLines() * singleStep();
+    m_wheelRest += qint64(std::clamp(turned, -Limit, Limit));
     const qint64 steps = m_wheelRest / 120;
     m_wheelRest -= steps * 120;
     const int target = int(std::clamp<qint64>(qint64(value()) - steps, minimum(), maximum()));

@@ -561,6 +561,9 @@ void tst_Panview::wheelMovesTheBarUnderIt_data()
     QTest::newRow("horizontal bar, tilted right") << false << QList<QPoint>{QPoint(-120, 0)} << 0 << 3 << 1 << 53;
     QTest::newRow("many notches stop at Max") << false << QList<QPoint>(200, down) << 0 << 3 << 1 << 503;
     QTest::newRow("many notches stop at Min") << true << QList<QPoint>(30, up) << 0 << 3 << 1 << 0;
+    QTest::newRow("a turn and a SmallChange far past the range")
+        << false << QList<QPoint>{QPoint(0, -std::numeric_limits<int>::max())} << 0 << 3
+        << std::numeric_limits<int>::max() << 503;
 }
 
 // Each notch of the wheel over a bar moves it by the desktop's lines per
