@@ -89,7 +89,7 @@ void TControl::SetBounds(int left, int top, int width, int height)
     m_bounds = bounds;
     applyBounds();
     if (m_parent)
-        m_parent->controlsChanged();
+        m_parent->childrenChanged();
 }
 
 void TControl::applyBounds()
@@ -111,7 +111,7 @@ void TControl::SetVisible(bool value)
     if (!Loading())
         applyVisibility();
     if (changed && m_parent)
-        m_parent->controlsChanged();
+        m_parent->childrenChanged();
 }
 
 void TControl::Loaded()
@@ -224,12 +224,22 @@ void TControl::applyColor()
 
 QString TControl::accessibleName() const
 {
-    return m_accessibleLabel.isEmpty() ? m_accessibleDescription : m_accessibleLabel;
+    if (!m_accessibleLabel.isEmpty())
+        return m_accessibleLabel;
+    return m_accessibleCaptionBelow.isEmpty() ? m_accessibleDescription : m_accessibleCaptionBelow;
 }
 
 void TControl::setAccessibleLabel(const QString& text)
 {
     m_accessibleLabel = text;
+    updateAccessibleName();
+}
+
+void TControl::setAccessibleCaptionBelow(const QString& text)
+{
+    if (text == m_accessibleCaptionBelow)
+        return;
+    m_accessibleCaptionBelow = text;
     updateAccessibleName();
 }
 

@@ -90,6 +90,10 @@ public:
     // naming the control.
     void setAccessibleLabel(const QString& text);
     QString accessibleLabel() const { return m_accessibleLabel; }
+    // Names this control by the caption of a label that lies directly
+    // under it and names no control of its own (see TLabel); the label
+    // whose FocusControl it is comes first.
+    void setAccessibleCaptionBelow(const QString& text);
 
     // Called for every event of the control's widget (or viewport) before and
     // after Qt handles it; returning true from beforeEvent swallows it.
@@ -153,6 +157,7 @@ private:
     bool m_enabled = true;
     bool m_visible = true;
     QString m_accessibleLabel;
+    QString m_accessibleCaptionBelow;
     QString m_accessibleDescription;
     TNotifyEvent m_onDblClick;
 

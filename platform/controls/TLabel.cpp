@@ -6,8 +6,10 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 
+#include <algorithm>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +40,13 @@ QAccessibleInterface* labelInterface(const QString& className, QObject* object)
     if (!label || label->widget() != widget)
         return nullptr;
     return new QAccessibleWidget(widget, QAccessible::StaticText);
+}
+
+// Whether `control` is one a user can focus, and so one that a label can
+// name.
+bool takesFocus(const TControl* control)
+{
+    return qobject_cast<const TWinControl*>(control) && control->widget()->focusPolicy() != Qt::NoFocus;
 }
 
 } // namespace
@@ -82,6 +91,7 @@ void TLabel::SetCaption(const QString& value)
     updateAccessibleName();
     nameFocusControl();
     adjustBounds();
+    nameControlAbove();
     Invalidate();
 }
 
@@ -93,6 +103,7 @@ void TLabel::SetFocusControl(TWinControl* value)
         m_focusControl->setAccessibleLabel(QString());
     m_focusControl = value;
     nameFocusControl();
+    nameControlAbove();
 }
 
 void TLabel::SetTransparent(bool value)
@@ -113,6 +124,7 @@ void TLabel::Loaded()
     TGraphicControl::Loaded();
     adjustBounds();
     nameFocusControl();
+    nameControlAbove();
 }
 
 int TLabel::textFlags() const
@@ -178,4 +190,76 @@ void TLabel::nameFocusControl()
 {
     if (m_focusControl && !Loading())
         m_focusControl->setAccessibleLabel(accessibleName());
+}
+
+void TLabel::nameControlAbove()
+{
+    if (Parent())
+        nameControlsAbove(Parent());
+}
+
+TWinControl* TLabel::controlAbove(qint64& gap) const
+{
+    if (m_focusControl || !Visible() || accessibleName().isEmpty())
+        return nullptr;
+    // Edges are counted in 64 bits: a form may place controls anywhere.
+    const QRect label = widget()->geometry();
+    const qint64 labelTop = label.top();
+    const qint64 labelBottom = labelTop + label.height();
+    const TControl* nearest = nullptr;
+    qint64 gapAbove = std::numeric_limits<qint64>::max();
+    qint64 gapBelow = std::numeric_limits<qint64>::max();
+    qint64 widestOverlap = 0;
+    for (int i = 0; i < Parent()->ControlCount(); ++i) {
+        const TControl* sibling = Parent()->Controls(i);
+        const QRect other = sibling->widget()->geometry();
+        if (sibling == this || !sibling->Visible() || other.isEmpty())
+            continue;
+        const qint64 overlap = std::min(qint64(label.left()) + label.width(), qint64(other.left()) + other.width())
+            - std::max(label.left(), other.left());
+        if (overlap <= 0)
+            continue;
+        const qint64 otherTop = other.top();
+        const qint64 otherBottom = otherTop + other.height();
+        if (otherBottom <= labelTop) {
+            const qint64 distance = labelTop - otherBottom;
+            if (distance < gapAbove || (distance == gapAbove && overlap > widestOverlap)) {
+                nearest = sibling;
+                gapAbove = distance;
+                widestOverlap = overlap;
+            }
+        } else if (otherTop >= labelBottom && takesFocus(sibling)) {
+            gapBelow = std::min(gapBelow, otherTop - labelBottom);
+        }
+    }
+    // A label as near to a control below it is more likely that one's.
+    if (!nearest || !takesFocus(nearest) || gapAbove > 2 * qint64(label.height()) || gapBelow <= gapAbove)
+        return nullptr;
+    gap = gapAbove;
+    return qobject_cast<TWinControl*>(const_cast<TControl*>(nearest));
+}
+
+void TLabel::nameControlsAbove(TWinControl* parent)
+{
+    if (parent->Loading())
+        return;
+    // Where two labels lie under one control, the nearer names it.
+    QHash<TControl*, std::pair<qint64, const TLabel*>> captions;
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        const auto* label = qobject_cast<const TLabel*>(parent->Controls(i));
+        qint64 gap = 0;
+        TWinControl* above = label ? label->controlAbove(gap) : nullptr;
+        if (!above)
+            continue;
+        const auto found = captions.constFind(above);
+        if (found == captions.cend() || gap < found->first)
+            captions.insert(above, {gap, label});
+    }
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        TControl* child = parent->Controls(i);
+        if (!qobject_cast<TWinControl*>(child))
+            continue;
+        const auto found = captions.constFind(child);
+        child->setAccessibleCaptionBelow(found == captions.cend() ? QString() : found->second->accessibleName());
+    }
 }

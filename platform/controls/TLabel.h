@@ -10,7 +10,11 @@
 // An ampersand in the caption marks the access key, "&&" is a plain one.
 // A disabled label is drawn greyed. The label names its FocusControl for
 // assistive technology, so that the control it describes is announced by
-// what the user reads beside it.
+// what the user reads beside it. A label with no FocusControl that lies
+// directly under a control that takes the focus names that control: the
+// label is the nearest thing below it, overlapping it sideways, at most two
+// of the label's heights away, and nearer to it than to anything below the
+// label.
 class TLabel : public TGraphicControl {
     Q_OBJECT
     Q_PROPERTY(Platform::TAlignment Alignment READ Alignment WRITE SetAlignment)
@@ -38,6 +42,10 @@ public:
 
     void Loaded() override;
 
+    // Names each control among `parent`'s children by the label that lies
+    // directly under it, if any, and the others by no caption below.
+    static void nameControlsAbove(TWinControl* parent);
+
 protected:
     void Paint(QPainter& painter) override;
     QString accessibleName() const override;
@@ -50,6 +58,9 @@ private:
     // this waits until the label is loaded.
     void adjustBounds();
     void nameFocusControl();
+    void nameControlAbove();
+    // The control this label lies directly under, and how far below it.
+    TWinControl* controlAbove(qint64& gap) const;
 
     TAlignment m_alignment = taLeftJustify;
     bool m_autoSize = true;

@@ -303,6 +303,32 @@ void TListBox::updateLayout()
         v->doItemsLayout();
     else
         v->relayout();
+    describeLayout();
+}
+
+void TListBox::describeLayout()
+{
+    // Counted from the window's size alone, so that the description holds
+    // however the items are scrolled and needs no layout of them.
+    QString text;
+    int shown = 0;
+    bool partly = false;
+    if (m_columns > 0) {
+        const int width = columnWidth();
+        shown = clientWidth() / width;
+        partly = clientWidth() % width > 0;
+        text = u"Видно колонок: %1"_s.arg(shown);
+    } else {
+        const int height = std::max(0, widget()->height() - 2 * BorderWidth);
+        shown = height / ItemHeight();
+        partly = height % ItemHeight() > 0;
+        text = u"Видно строк: %1"_s.arg(shown);
+    }
+    if (partly)
+        text += u" и часть следующей"_s;
+    // The widget's own description, apart from the name the control gives
+    // when nothing names it.
+    widget()->setAccessibleDescription(text);
 }
 
 void TListBox::Loaded()

@@ -11,7 +11,9 @@ class QListWidget;
 // horizontally, the items running down each column and on into the next.
 // Once an item is selected a user can move the selection but not clear it.
 // Typing letters within half a second of each other selects the first item
-// that begins with them.
+// that begins with them. Assistive technology is told how many rows (or
+// columns) the list's window shows, and whether it shows part of one more,
+// which tells apart lists that differ only in their size or layout.
 class TListBox : public TWinControl {
     Q_OBJECT
     Q_PROPERTY(int Columns READ Columns WRITE SetColumns)
@@ -69,6 +71,8 @@ private:
     // Lays the items out again after a change of size, font or layout
     // setting; while the list is being read this waits for Loaded().
     void updateLayout();
+    // Tells assistive technology what the window shows of the layout.
+    void describeLayout();
     int clientWidth() const;
     // The width of one column of a multi-column list, and how many items
     // one column holds.

@@ -8,10 +8,13 @@ class QScrollBar;
 // (less one), and OnChange is called on every change of Position, whatever
 // moved it: the mouse, the keyboard, code, or a new range.
 //
-// The arrows and the arrow keys move by SmallChange; a click in the trough
-// and Page Up or Page Down by LargeChange; Home and End go to the ends. The
-// thumb's length shows PageSize alone: with a PageSize of 0 it has the
-// style's usual length, whatever LargeChange is.
+// The arrows and the arrow keys move by SmallChange, whichever modifier is
+// held; a click in the trough and Page Up or Page Down by LargeChange; Home
+// and End go to the ends. The trough held down repeats its move until the
+// thumb reaches the pointer. A notch of the mouse wheel moves by as many
+// SmallChange steps as the desktop scrolls lines per notch. The thumb's
+// length shows PageSize alone: with a PageSize of 0 it has the style's
+// usual length, whatever LargeChange is. A focused bar is framed.
 //
 // Min, Max, Position and PageSize are checked against each other; while a
 // form description is read they are kept as stored and checked once the
@@ -56,6 +59,7 @@ public:
 
     void Loaded() override;
     bool beforeEvent(QWidget* receiver, QEvent* event) override;
+    void afterEvent(QWidget* receiver, QEvent* event) override;
 
 protected:
     virtual void Change();
@@ -63,10 +67,13 @@ protected:
     bool drawsText() const override { return false; }
 
 private:
-    QScrollBar* bar() const;
+    class Bar;
+
+    Bar* bar() const;
     void checkRange(int min, int max, int pageSize) const;
     void applyRange();
     void pageAction(int action);
+    void followPointer(QEvent* event);
     void describeKind();
 
     TScrollBarKind m_kind = sbHorizontal;
@@ -77,5 +84,9 @@ private:
     int m_smallChange = 1;
     int m_largeChange = 1;
     bool m_applying = false;
+    // The part of the trough a held mouse button pressed (or SC_None), and
+    // where the pointer is.
+    int m_heldTrough = 0;
+    QPoint m_pointer;
     TNotifyEvent m_onChange;
 };

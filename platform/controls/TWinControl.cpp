@@ -1,5 +1,6 @@
 #include "controls/TWinControl.h"
 
+#include "controls/TLabel.h"
 #include "core/Exception.h"
 #include "forms/TForm.h"
 
@@ -102,6 +103,7 @@ TWinControl::TWinControl(TComponent* AOwner, QWidget* widget)
 
 TWinControl::~TWinControl()
 {
+    m_destroying = true;
     while (!m_controls.isEmpty())
         delete m_controls.takeLast();
 }
@@ -120,7 +122,7 @@ void TWinControl::insertControl(TControl* control)
         m_tabList.append(win);
         tabOrderChanged();
     }
-    controlsChanged();
+    childrenChanged();
 }
 
 void TWinControl::removeControl(TControl* control)
@@ -128,6 +130,16 @@ void TWinControl::removeControl(TControl* control)
     m_controls.removeOne(control);
     if (m_tabList.removeIf([control](TWinControl* w) { return static_cast<TControl*>(w) == control; }))
         tabOrderChanged();
+    childrenChanged();
+}
+
+void TWinControl::childrenChanged()
+{
+    // As this control goes its children are taken away one by one, and
+    // there is nothing left to name or to fit.
+    if (m_destroying)
+        return;
+    TLabel::nameControlsAbove(this);
     controlsChanged();
 }
 
@@ -172,6 +184,7 @@ void TWinControl::Loaded()
 {
     TControl::Loaded();
     settleTabOrder();
+    TLabel::nameControlsAbove(this);
     // A control read into a parent that is not being read itself has no
     // one to settle its place but itself.
     if (m_pendingTabOrder >= 0 && !(Parent() && Parent()->Loading())) {

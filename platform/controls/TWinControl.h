@@ -98,6 +98,9 @@ protected:
 private:
     void insertControl(TControl* control);
     void removeControl(TControl* control);
+    // A child was placed here or taken away, moved, resized, shown or
+    // hidden: the labels under the children may name others now.
+    void childrenChanged();
     void propagateToChildren();
     void moveInTabList(int index);
     void settleTabOrder();
@@ -112,6 +115,7 @@ private:
     bool m_tabStop = false;
     bool m_takesInput = false;
     bool m_replayingKey = false;
+    bool m_destroying = false;
     TKeyPressEvent m_onKeyPress;
 
     friend class TControl;

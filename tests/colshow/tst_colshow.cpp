@@ -84,6 +84,7 @@ private slots:
     void accessibility();
     void accessibleNames_data();
     void accessibleNames();
+    void listsAreToldApart();
 
 private:
     static TListBox* listBox(const QString& name);
@@ -353,10 +354,11 @@ void tst_Colshow::accessibleNames_data()
     QTest::newRow("Label2") << u"Label2"_s << QAccessible::StaticText << u"Columns = 2"_s;
     QTest::newRow("Label3") << u"Label3"_s << QAccessible::StaticText << u"Columns = 1"_s;
     QTest::newRow("Label4") << u"Label4"_s << QAccessible::StaticText << u"Columns = 3"_s;
-    QTest::newRow("ListBox1") << u"ListBox1"_s << QAccessible::List << u"Список вариантов"_s;
-    QTest::newRow("ListBox2") << u"ListBox2"_s << QAccessible::List << u"Список вариантов"_s;
-    QTest::newRow("ListBox3") << u"ListBox3"_s << QAccessible::List << u"Список вариантов"_s;
-    QTest::newRow("ListBox4") << u"ListBox4"_s << QAccessible::List << u"Список вариантов"_s;
+    // Each small list is named by the label under it.
+    QTest::newRow("ListBox1") << u"ListBox1"_s << QAccessible::List << u"Columns = 0"_s;
+    QTest::newRow("ListBox2") << u"ListBox2"_s << QAccessible::List << u"Columns = 2"_s;
+    QTest::newRow("ListBox3") << u"ListBox3"_s << QAccessible::List << u"Columns = 1"_s;
+    QTest::newRow("ListBox4") << u"ListBox4"_s << QAccessible::List << u"Columns = 3"_s;
     QTest::newRow("ListBox5") << u"ListBox5"_s << QAccessible::List << u"Список вариантов"_s;
     QTest::newRow("ListBox6") << u"ListBox6"_s << QAccessible::List << u"Список вариантов"_s;
 }
@@ -364,6 +366,27 @@ void tst_Colshow::accessibleNames_data()
 void tst_Colshow::accessibleNames()
 {
     AccessibleNames::verifyRow(Form1);
+}
+
+// No two of the six lists are announced alike: each tells what its window
+// shows, which is what a user sees differ between the two tall lists.
+void tst_Colshow::listsAreToldApart()
+{
+    const QList<std::pair<TListBox*, QString>> described = {
+        {Form1->ListBox1, u"Видно строк: 4 и часть следующей"_s},
+        {Form1->ListBox2, u"Видно колонок: 2 и часть следующей"_s},
+        {Form1->ListBox3, u"Видно колонок: 1"_s},
+        {Form1->ListBox4, u"Видно колонок: 3"_s},
+        {Form1->ListBox5, u"Видно строк: 11 и часть следующей"_s},
+        {Form1->ListBox6, u"Видно строк: 11"_s},
+    };
+    for (const auto& [list, description] : described) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list->widget());
+        QVERIFY(face);
+        QCOMPARE(face->text(QAccessible::Description), description);
+    }
+    const QStringList alike = AccessibleNames::announcedAlike(Form1);
+    QVERIFY2(alike.isEmpty(), qPrintable(alike.join(u"; "_s)));
 }
 
 QTEST_MAIN(tst_Colshow)

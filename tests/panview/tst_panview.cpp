@@ -80,6 +80,43 @@ QString firstDifference(const QImage& actual, const QImage& expected)
 // What stands at the picture's path before the form is created.
 enum class Entry { File, Nothing, Folder, Socket };
 
+// A held scroll bar's repeated action, which Qt keeps to itself.
+struct RepeatingBar : QScrollBar {
+    using QScrollBar::repeatAction;
+};
+
+// Runs a held bar's repeat the way Qt's repeat timer does, one action a
+// tick, without waiting for the timer; false when it is still repeating
+// after `ticks`.
+bool runRepeat(QScrollBar* bar, int ticks)
+{
+    for (int tick = 0; tick < ticks; ++tick) {
+        const QAbstractSlider::SliderAction action = (bar->*&RepeatingBar::repeatAction)();
+        if (action == QAbstractSlider::SliderNoAction)
+            return true;
+        bar->triggerAction(action);
+    }
+    return false;
+}
+
+// Where `focused` and `plain`, pictures of one bar, differ on each of their
+// four edges.
+QList<bool> differsOnEdges(const QImage& focused, const QImage& plain)
+{
+    QList<bool> edges(4, false);
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            if (focused.pixel(x, y) == plain.pixel(x, y))
+                continue;
+            edges[0] = edges[0] || x == 0;
+            edges[1] = edges[1] || y == 0;
+            edges[2] = edges[2] || x == plain.width() - 1;
+            edges[3] = edges[3] || y == plain.height() - 1;
+        }
+    }
+    return edges;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Entry)
@@ -99,6 +136,11 @@ private slots:
     void mouseMovesThePicture_data();
     void mouseMovesThePicture();
     void thumbIsApartFromLargeChange();
+    void heldTroughStopsUnderThePointer_data();
+    void heldTroughStopsUnderThePointer();
+    void wheelMovesTheBarUnderIt_data();
+    void wheelMovesTheBarUnderIt();
+    void focusedBarIsFramed();
     void rangeRules();
     void failures_data();
     void failures();
@@ -274,21 +316,45 @@ void tst_Panview::keysMoveThePicture_data()
     QTest::addColumn<bool>("vertical");
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
     QTest::addColumn<int>("expected");
-    QTest::newRow("down") << true << 10 << int(Qt::Key_Down) << 11;
-    QTest::newRow("up") << true << 10 << int(Qt::Key_Up) << 9;
-    QTest::newRow("page down") << true << 10 << int(Qt::Key_PageDown) << 11;
-    QTest::newRow("page up") << true << 10 << int(Qt::Key_PageUp) << 9;
-    QTest::newRow("home") << true << 10 << int(Qt::Key_Home) << 0;
-    QTest::newRow("end") << true << 10 << int(Qt::Key_End) << 383;
-    QTest::newRow("up at the top") << true << 0 << int(Qt::Key_Up) << 0;
-    QTest::newRow("down at the bottom") << true << 383 << int(Qt::Key_Down) << 383;
-    QTest::newRow("right") << false << 10 << int(Qt::Key_Right) << 11;
-    QTest::newRow("left") << false << 10 << int(Qt::Key_Left) << 9;
-    QTest::newRow("page down, horizontal") << false << 10 << int(Qt::Key_PageDown) << 11;
-    QTest::newRow("page up, horizontal") << false << 10 << int(Qt::Key_PageUp) << 9;
-    QTest::newRow("home, horizontal") << false << 10 << int(Qt::Key_Home) << 0;
-    QTest::newRow("end, horizontal") << false << 10 << int(Qt::Key_End) << 503;
+    struct Row {
+        const char* name;
+        bool vertical;
+        int start;
+        Qt::Key key;
+        int expected;
+    };
+    const Row rows[] = {
+        {"down", true, 10, Qt::Key_Down, 11},
+        {"up", true, 10, Qt::Key_Up, 9},
+        {"left, vertical", true, 10, Qt::Key_Left, 9},
+        {"right, vertical", true, 10, Qt::Key_Right, 11},
+        {"page down", true, 10, Qt::Key_PageDown, 11},
+        {"page up", true, 10, Qt::Key_PageUp, 9},
+        {"home", true, 10, Qt::Key_Home, 0},
+        {"end", true, 10, Qt::Key_End, 383},
+        {"up at the top", true, 0, Qt::Key_Up, 0},
+        {"down at the bottom", true, 383, Qt::Key_Down, 383},
+        {"right", false, 10, Qt::Key_Right, 11},
+        {"left", false, 10, Qt::Key_Left, 9},
+        {"up, horizontal", false, 10, Qt::Key_Up, 9},
+        {"down, horizontal", false, 10, Qt::Key_Down, 11},
+        {"page down, horizontal", false, 10, Qt::Key_PageDown, 11},
+        {"page up, horizontal", false, 10, Qt::Key_PageUp, 9},
+        {"home, horizontal", false, 10, Qt::Key_Home, 0},
+        {"end, horizontal", false, 10, Qt::Key_End, 503},
+    };
+    // A key moves the same way whichever modifier is held with it.
+    const std::pair<const char*, Qt::KeyboardModifiers> modifiers[] = {{"", Qt::NoModifier},
+        {"Shift+", Qt::ShiftModifier}, {"Ctrl+", Qt::ControlModifier}, {"Alt+", Qt::AltModifier},
+        {"Ctrl+Shift+", Qt::ControlModifier | Qt::ShiftModifier}, {"keypad ", Qt::KeypadModifier}};
+    for (const auto& [prefix, held] : modifiers) {
+        for (const Row& row : rows) {
+            QTest::addRow("%s%s", prefix, row.name)
+                << row.vertical << row.start << int(row.key) << int(held.toInt()) << row.expected;
+        }
+    }
 }
 
 // Each key moves the picture along its bar's axis at once, and never along
@@ -298,6 +364,7 @@ void tst_Panview::keysMoveThePicture()
     QFETCH(bool, vertical);
     QFETCH(int, start);
     QFETCH(int, key);
+    QFETCH(int, modifiers);
     QFETCH(int, expected);
     createForm(Entry::File, fileBytes(QStringLiteral(SAMPLE_IMAGE)));
     TScrollBar* moved = vertical ? Form1->VertBar : Form1->HorzBar;
@@ -305,7 +372,7 @@ void tst_Panview::keysMoveThePicture()
     other->SetPosition(7);
     moved->SetPosition(start);
     moved->SetFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(moved->Position(), expected);
     QCOMPARE(vertical ? Form1->Image1->Top() : Form1->Image1->Left(), -expected);
     QCOMPARE(vertical ? Form1->Image1->Left() : Form1->Image1->Top(), -7);
@@ -384,6 +451,174 @@ void tst_Panview::thumbIsApartFromLargeChange()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
     QCOMPARE(vert->Position(), 50);
     QCOMPARE(Form1->Image1->Top(), -50);
+}
+
+void tst_Panview::heldTroughStopsUnderThePointer_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("largeChange");
+    QTest::addColumn<double>("pointer");
+    QTest::addColumn<double>("pointerLater");
+    QTest::addColumn<bool>("byTimer");
+
+    // The pointer's place along the bar as a share of the bar's length; the
+    // pointer moves on to the second place once the thumb has stopped.
+    QTest::newRow("below the thumb") << true << 0 << 1 << 0.5 << 0.8 << false;
+    QTest::newRow("above the thumb") << true << 383 << 1 << 0.5 << 0.2 << false;
+    QTest::newRow("right of the thumb") << false << 0 << 1 << 0.4 << 0.9 << false;
+    QTest::newRow("left of the thumb") << false << 503 << 1 << 0.6 << 0.1 << false;
+    QTest::newRow("LargeChange 50, no step past the pointer") << true << 0 << 50 << 0.45 << 0.7 << false;
+    QTest::newRow("LargeChange 50, back") << false << 503 << 50 << 0.55 << 0.3 << false;
+    // Qt's own repeat timer, which waits half a second and then moves every
+    // 50 ms, over a short way.
+    QTest::newRow("by Qt's timer") << true << 0 << 1 << 0.2 << 0.25 << true;
+}
+
+// A trough held down moves the thumb by LargeChange again and again until
+// it lies under the pointer, and on when the pointer moves on along the
+// trough.
+void tst_Panview::heldTroughStopsUnderThePointer()
+{
+    QFETCH(bool, vertical);
+    QFETCH(int, start);
+    QFETCH(int, largeChange);
+    QFETCH(double, pointer);
+    QFETCH(double, pointerLater);
+    QFETCH(bool, byTimer);
+    createForm(Entry::File, fileBytes(QStringLiteral(SAMPLE_IMAGE)));
+    TScrollBar* moved = vertical ? Form1->VertBar : Form1->HorzBar;
+    QScrollBar* b = bar(moved);
+    const auto repeatStops = [&] {
+        if (!byTimer)
+            return runRepeat(b, 1000);
+        // However slow the machine, the repeat ends or runs on to the end.
+        return QTest::qWaitFor(
+            [&] { return (b->*&RepeatingBar::repeatAction)() == QAbstractSlider::SliderNoAction; }, 60000);
+    };
+    moved->SetLargeChange(largeChange);
+    moved->SetPosition(start);
+    const auto along = [&](double share) {
+        return vertical ? QPoint(b->width() / 2, int(b->height() * share))
+                        : QPoint(int(b->width() * share), b->height() / 2);
+    };
+    const auto offset = [&] { return vertical ? Form1->Image1->Top() : Form1->Image1->Left(); };
+
+    QPoint at = along(pointer);
+    QTest::mousePress(b, Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(moved->Position(), start + (start == 0 ? largeChange : -largeChange));
+    QVERIFY2(repeatStops(), "the repeat ran on past the pointer");
+    const QRect thumb = subControl(moved, QStyle::SC_ScrollBarSlider);
+    QVERIFY2(
+        thumb.contains(at), qPrintable(u"the thumb stopped at %1, away from the pointer"_s.arg(moved->Position())));
+    QCOMPARE(offset(), -moved->Position());
+    if (largeChange == 1) {
+        // It stopped as soon as it got there.
+        const int before = moved->Position();
+        moved->SetPosition(before + (start == 0 ? -1 : 1));
+        QVERIFY(!subControl(moved, QStyle::SC_ScrollBarSlider).contains(at));
+        moved->SetPosition(before);
+    }
+
+    // The pointer moves on along the trough, past the thumb in one leap.
+    at = along(pointerLater);
+    QMouseEvent move(QEvent::MouseMove, at, b->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(b, &move);
+    QVERIFY2(repeatStops(), "the repeat ran on past the pointer");
+    QVERIFY(subControl(moved, QStyle::SC_ScrollBarSlider).contains(at));
+    const int stopped = moved->Position();
+    QTest::mouseRelease(b, Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(moved->Position(), stopped);
+    QCOMPARE(offset(), -stopped);
+    QCOMPARE(m_errorBoxes, QStringList());
+}
+
+void tst_Panview::wheelMovesTheBarUnderIt_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<QList<QPoint>>("turns");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("linesPerNotch");
+    QTest::addColumn<int>("smallChange");
+    QTest::addColumn<int>("expected");
+
+    // From position 50; a notch is 120 of Qt's units, turned towards the
+    // user (negative) or to the right (negative x) to go down or right.
+    const QPoint down(0, -120);
+    const QPoint up(0, 120);
+    QTest::newRow("a notch down") << true << QList<QPoint>{down} << 0 << 3 << 1 << 53;
+    QTest::newRow("a notch up") << true << QList<QPoint>{up} << 0 << 3 << 1 << 47;
+    QTest::newRow("two notches down, five lines a notch") << true << QList<QPoint>{down, down} << 0 << 5 << 1 << 60;
+    QTest::newRow("SmallChange 4") << true << QList<QPoint>{down} << 0 << 3 << 4 << 62;
+    QTest::newRow("Shift") << true << QList<QPoint>{down} << int(Qt::ShiftModifier) << 3 << 1 << 53;
+    QTest::newRow("Ctrl") << true << QList<QPoint>{up} << int(Qt::ControlModifier) << 3 << 1 << 47;
+    QTest::newRow("thirds of a notch add up")
+        << true << QList<QPoint>{QPoint(0, -40), QPoint(0, -40), QPoint(0, -40)} << 0 << 1 << 1 << 51;
+    QTest::newRow("turned back, what was left of a notch is dropped")
+        << true << QList<QPoint>{QPoint(0, -60), QPoint(0, 120)} << 0 << 1 << 1 << 49;
+    QTest::newRow("horizontal bar, a notch down goes right") << false << QList<QPoint>{down} << 0 << 3 << 1 << 53;
+    QTest::newRow("horizontal bar, Shift") << false << QList<QPoint>{up} << int(Qt::ShiftModifier) << 3 << 1 << 47;
+    QTest::newRow("horizontal bar, tilted right") << false << QList<QPoint>{QPoint(-120, 0)} << 0 << 3 << 1 << 53;
+    QTest::newRow("many notches stop at Max") << false << QList<QPoint>(200, down) << 0 << 3 << 1 << 503;
+    QTest::newRow("many notches stop at Min") << true << QList<QPoint>(30, up) << 0 << 3 << 1 << 0;
+    QTest::newRow("a turn and a SmallChange far past the range")
+        << false << QList<QPoint>{QPoint(0, -std::numeric_limits<int>::max())} << 0 << 3
+        << std::numeric_limits<int>::max() << 503;
+}
+
+// Each notch of the wheel over a bar moves it by the desktop's lines per
+// notch in SmallChange steps, whatever modifier is held.
+void tst_Panview::wheelMovesTheBarUnderIt()
+{
+    QFETCH(bool, vertical);
+    QFETCH(QList<QPoint>, turns);
+    QFETCH(int, modifiers);
+    QFETCH(int, linesPerNotch);
+    QFETCH(int, smallChange);
+    QFETCH(int, expected);
+    createForm(Entry::File, fileBytes(QStringLiteral(SAMPLE_IMAGE)));
+    const int desktopLines = QApplication::wheelScrollLines();
+    QApplication::setWheelScrollLines(linesPerNotch);
+    const auto restore = qScopeGuard([desktopLines] { QApplication::setWheelScrollLines(desktopLines); });
+    TScrollBar* moved = vertical ? Form1->VertBar : Form1->HorzBar;
+    TScrollBar* other = vertical ? Form1->HorzBar : Form1->VertBar;
+    moved->SetSmallChange(smallChange);
+    moved->SetPosition(50);
+    QScrollBar* b = bar(moved);
+    const QPoint at = subControl(moved, QStyle::SC_ScrollBarAddPage).center();
+    for (const QPoint& turn : turns) {
+        QWheelEvent wheel(QPointF(at), QPointF(b->mapToGlobal(at)), QPoint(), turn, Qt::NoButton,
+            Qt::KeyboardModifiers(modifiers), Qt::NoScrollPhase, false);
+        QApplication::sendEvent(b, &wheel);
+    }
+    QCOMPARE(moved->Position(), expected);
+    QCOMPARE(vertical ? Form1->Image1->Top() : Form1->Image1->Left(), -expected);
+    QCOMPARE(other->Position(), 0);
+    QCOMPARE(m_errorBoxes, QStringList());
+}
+
+// The bar the arrow keys move is framed, all round; the other is not.
+void tst_Panview::focusedBarIsFramed()
+{
+    createForm(Entry::File, fileBytes(QStringLiteral(SAMPLE_IMAGE)));
+    QVERIFY(Form1->VertBar->Focused());
+    const QImage vertFocused = grabbed(Form1->VertBar);
+    const QImage horzPlain = grabbed(Form1->HorzBar);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(Form1->HorzBar->Focused());
+    const QImage vertPlain = grabbed(Form1->VertBar);
+    const QImage horzFocused = grabbed(Form1->HorzBar);
+    const QList<bool> allRound(4, true);
+    QCOMPARE(differsOnEdges(vertFocused, vertPlain), allRound);
+    QCOMPARE(differsOnEdges(horzFocused, horzPlain), allRound);
+
+    // A click gives the focus, and the frame, as well.
+    QTest::mouseClick(bar(Form1->VertBar), Qt::LeftButton, Qt::NoModifier,
+        subControl(Form1->VertBar, QStyle::SC_ScrollBarAddLine).center());
+    QVERIFY(Form1->VertBar->Focused());
+    QCOMPARE(grabbed(Form1->HorzBar), horzPlain);
+    Form1->VertBar->SetPosition(0);
+    QCOMPARE(grabbed(Form1->VertBar), vertFocused);
 }
 
 // A maximum below the minimum or the page is refused and changes nothing; a

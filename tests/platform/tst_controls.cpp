@@ -3,6 +3,7 @@
 #include "controls/TComboBox.h"
 #include "controls/TEdit.h"
 #include "controls/TGraphicControl.h"
+#include "controls/TImage.h"
 #include "controls/TLabel.h"
 #include "controls/TScrollBar.h"
 #include "controls/TWidget.h"
@@ -226,6 +227,11 @@ private slots:
     void labelSizesItselfToItsText();
     void labelPaintsTransparentAndGreyed();
     void labelNamesItsFocusControl();
+    void labelUnderAControlNamesIt_data();
+    void labelUnderAControlNamesIt();
+    void labelUnderAControlFollowsChanges();
+    void listTellsWhatItsWindowShows_data();
+    void listTellsWhatItsWindowShows();
     void controlIsNamedByItsLabelOrItsKind_data();
     void controlIsNamedByItsLabelOrItsKind();
     void textChangeFollowsEveryCause_data();
@@ -1564,6 +1570,183 @@ void tst_Controls::labelNamesItsFocusControl()
     label->SetFocusControl(memo);
     delete label;
     QCOMPARE(memoInterface->text(QAccessible::Name), u"Текстовое поле"_s);
+}
+
+// What else lies by the label under a list.
+enum class Beside { Nothing, ListBelowLabel, LabelBetween, ImageBetween, FocusControlElsewhere };
+Q_DECLARE_METATYPE(Beside)
+
+void tst_Controls::labelUnderAControlNamesIt_data()
+{
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("heights");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<Beside>("beside");
+    QTest::addColumn<bool>("names");
+
+    // The list is 169 x 97 at 8, 16; the label's top lies that many of its
+    // own heights and pixels below the list's bottom edge.
+    const QString caption = u"&Columns = 2"_s;
+    QTest::newRow("just under") << 8 << 0 << 7 << caption << true << Beside::Nothing << true;
+    QTest::newRow("touching") << 8 << 0 << 0 << caption << true << Beside::Nothing << true;
+    QTest::newRow("under the right-hand end") << 170 << 0 << 7 << caption << true << Beside::Nothing << true;
+    QTest::newRow("two of its heights down") << 8 << 2 << 0 << caption << true << Beside::Nothing << true;
+    QTest::newRow("further down") << 8 << 2 << 1 << caption << true << Beside::Nothing << false;
+    QTest::newRow("beside the list's column") << 177 << 0 << 7 << caption << true << Beside::Nothing << false;
+    QTest::newRow("across the list's edge") << 8 << 0 << -8 << caption << true << Beside::Nothing << false;
+    QTest::newRow("above the list") << 8 << 0 << -113 << caption << true << Beside::Nothing << false;
+    QTest::newRow("hidden") << 8 << 0 << 7 << caption << false << Beside::Nothing << false;
+    QTest::newRow("no caption") << 8 << 0 << 7 << QString() << true << Beside::Nothing << false;
+    QTest::newRow("nearer the list below it") << 8 << 0 << 7 << caption << true << Beside::ListBelowLabel << false;
+    QTest::newRow("another label between") << 8 << 0 << 17 << caption << true << Beside::LabelBetween << false;
+    QTest::newRow("a picture between") << 8 << 0 << 17 << caption << true << Beside::ImageBetween << false;
+    QTest::newRow("naming its FocusControl")
+        << 8 << 0 << 7 << caption << true << Beside::FocusControlElsewhere << false;
+}
+
+// A label with no FocusControl names the control it lies directly under,
+// and only that one.
+void tst_Controls::labelUnderAControlNamesIt()
+{
+    QFETCH(int, left);
+    QFETCH(int, heights);
+    QFETCH(int, pixels);
+    QFETCH(QString, caption);
+    QFETCH(bool, visible);
+    QFETCH(Beside, beside);
+    QFETCH(bool, names);
+
+    TForm form(nullptr);
+    form.SetClientWidth(400);
+    form.SetClientHeight(300);
+    auto* list = place<TListBox>(&form, &form);
+    list->SetBounds(8, 16, 169, 97);
+    auto* label = place<TLabel>(&form, &form);
+    label->SetCaption(caption);
+    label->SetLeft(left);
+    label->SetTop(113 + heights * label->Height() + pixels);
+    label->SetVisible(visible);
+    TListBox* below = nullptr;
+    switch (beside) {
+    case Beside::Nothing: break;
+    case Beside::ListBelowLabel:
+        below = place<TListBox>(&form, &form);
+        below->SetBounds(8, label->Top() + label->Height() + 2, 169, 97);
+        break;
+    case Beside::LabelBetween: place<TLabel>(&form, &form)->SetBounds(8, 114, 60, 13); break;
+    case Beside::ImageBetween: place<TImage>(&form, &form)->SetBounds(8, 114, 20, 14); break;
+    case Beside::FocusControlElsewhere: label->SetFocusControl(place<TEdit>(&form, &form)); break;
+    }
+    form.Show();
+
+    QCOMPARE(accessibleName(list->widget()), names ? u"Columns = 2"_s : u"Список вариантов"_s);
+    if (below)
+        QCOMPARE(accessibleName(below->widget()), u"Список вариантов"_s);
+}
+
+void tst_Controls::labelUnderAControlFollowsChanges()
+{
+    TForm form(nullptr);
+    form.SetClientWidth(400);
+    form.SetClientHeight(300);
+    auto* list = place<TListBox>(&form, &form);
+    list->SetBounds(8, 16, 169, 97);
+    auto* edit = place<TEdit>(&form, &form);
+    edit->SetBounds(216, 16, 121, 21);
+    auto* label = place<TLabel>(&form, &form);
+    label->SetBounds(8, 120, 60, 13);
+    label->SetCaption(u"Columns = 0"_s);
+    QCOMPARE(accessibleName(list->widget()), u"Columns = 0"_s);
+
+    label->SetCaption(u"Columns = 3"_s);
+    QCOMPARE(accessibleName(list->widget()), u"Columns = 3"_s);
+    // Moved under another control, it names that one instead.
+    label->SetLeft(216);
+    label->SetTop(40);
+    QCOMPARE(accessibleName(list->widget()), u"Список вариантов"_s);
+    QCOMPARE(accessibleName(edit->widget()), u"Columns = 3"_s);
+    // The control moves away from it.
+    edit->SetTop(200);
+    QCOMPARE(accessibleName(edit->widget()), u"Поле ввода"_s);
+    label->SetTop(120);
+    label->SetLeft(8);
+
+    // Of two labels under one control, the nearer names it; a note under
+    // the label leaves it naming the control.
+    auto* lower = place<TLabel>(&form, &form);
+    lower->SetCaption(u"Ниже"_s);
+    lower->SetBounds(120, 126, lower->Width(), lower->Height());
+    auto* note = place<TLabel>(&form, &form);
+    note->SetCaption(u"Примечание"_s);
+    note->SetBounds(8, 135, note->Width(), note->Height());
+    QCOMPARE(accessibleName(list->widget()), u"Columns = 3"_s);
+    label->SetTop(160);
+    QCOMPARE(accessibleName(list->widget()), u"Ниже"_s);
+    delete lower;
+    QCOMPARE(accessibleName(list->widget()), u"Примечание"_s);
+    delete note;
+    QCOMPARE(accessibleName(list->widget()), u"Список вариантов"_s);
+    label->SetTop(120);
+
+    // A label whose FocusControl the control is comes first.
+    auto* named = place<TLabel>(&form, &form);
+    named->SetBounds(300, 250, 60, 13);
+    named->SetCaption(u"Числа:"_s);
+    named->SetFocusControl(list);
+    QCOMPARE(accessibleName(list->widget()), u"Числа:"_s);
+    named->SetFocusControl(nullptr);
+    QCOMPARE(accessibleName(list->widget()), u"Columns = 3"_s);
+
+    // A label that takes a FocusControl stops naming what it lies under.
+    label->SetFocusControl(edit);
+    QCOMPARE(accessibleName(list->widget()), u"Список вариантов"_s);
+    QCOMPARE(accessibleName(edit->widget()), u"Columns = 3"_s);
+    label->SetFocusControl(nullptr);
+    QCOMPARE(accessibleName(list->widget()), u"Columns = 3"_s);
+    delete label;
+    QCOMPARE(accessibleName(list->widget()), u"Список вариантов"_s);
+}
+
+void tst_Controls::listTellsWhatItsWindowShows_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("integralHeight");
+    QTest::addColumn<QString>("description");
+
+    // 19-pixel items in a 169-pixel-wide list with a 2-pixel border.
+    QTest::newRow("4 rows and a part") << 0 << 97 << false << u"Видно строк: 4 и часть следующей"_s;
+    QTest::newRow("11 rows and a part") << 0 << 225 << false << u"Видно строк: 11 и часть следующей"_s;
+    QTest::newRow("11 whole rows") << 0 << 213 << false << u"Видно строк: 11"_s;
+    QTest::newRow("cut to whole rows") << 0 << 225 << true << u"Видно строк: 11"_s;
+    QTest::newRow("too low for a row") << 0 << 10 << false << u"Видно строк: 0 и часть следующей"_s;
+    QTest::newRow("two columns of 82 and a part") << 2 << 97 << false << u"Видно колонок: 2 и часть следующей"_s;
+    QTest::newRow("one column") << 1 << 97 << false << u"Видно колонок: 1"_s;
+    QTest::newRow("three columns of 55") << 3 << 97 << false << u"Видно колонок: 3"_s;
+}
+
+// Lists that differ only in size or layout are told apart by what their
+// windows show, and a change of size tells again.
+void tst_Controls::listTellsWhatItsWindowShows()
+{
+    QFETCH(int, columns);
+    QFETCH(int, height);
+    QFETCH(bool, integralHeight);
+    QFETCH(QString, description);
+
+    TForm form(nullptr);
+    TListBox* list = placeNumberList(form, columns, 169, height);
+    list->SetIntegralHeight(integralHeight);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list->widget());
+    QVERIFY(face);
+    QCOMPARE(face->text(QAccessible::Description), description);
+    QCOMPARE(face->text(QAccessible::Name), u"Список вариантов"_s);
+
+    list->SetBounds(8, 8, 4 + 150, 4 + 3 * 19);
+    QCOMPARE(
+        face->text(QAccessible::Description), columns == 0 ? u"Видно строк: 3"_s : u"Видно колонок: %1"_s.arg(columns));
 }
 
 void tst_Controls::controlIsNamedByItsLabelOrItsKind_data()

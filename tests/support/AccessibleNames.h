@@ -74,6 +74,30 @@ inline QString fault(const TComponent* form, const TControl* control, const QStr
     return faults.isEmpty() ? QString() : component + QStringLiteral(": ") + faults.join(QStringLiteral("; "));
 }
 
+// The controls of `form` that assistive technology announces alike, with
+// the same role, name and description, so that a user cannot tell them
+// apart: one line for each control that sounds like one before it.
+inline QStringList announcedAlike(TComponent* form)
+{
+    QStringList alike;
+    QHash<QString, QString> first;
+    for (const QString& component : componentNames(form)) {
+        const TControl* found = control(form, component);
+        QAccessibleInterface* face = found ? QAccessible::queryAccessibleInterface(found->widget()) : nullptr;
+        if (!face)
+            continue;
+        const QString announced = QStringLiteral("%1, \"%2\", \"%3\"")
+                                      .arg(int(face->role()))
+                                      .arg(face->text(QAccessible::Name), face->text(QAccessible::Description));
+        if (first.contains(announced))
+            alike.append(
+                QStringLiteral("%1 sounds like %2: role %3").arg(component, first.value(announced), announced));
+        else
+            first.insert(announced, component);
+    }
+    return alike;
+}
+
 // The body of each program's table test: the current row's control of
 // `form` checked against its role and name. `unnamed` gives the controls a
 // form makes in code, which have no component name to be found by.
