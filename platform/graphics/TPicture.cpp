@@ -14,6 +14,10 @@
 #include <bit>
 #include <cerrno>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -152,13 +156,27 @@ void TPicture::LoadFromFile(const QString& fileName)
     const QString path = info.absoluteFilePath();
     if (info.suffix().compare(u"bmp"_s, Qt::CaseInsensitive) != 0)
         throw EInvalidGraphic(u"Unknown picture file extension (.%1)"_s.arg(info.suffix()));
-    QFile file(path);
-    // Qt refuses a folder without a system error of its own.
-    if (info.isDir())
-        throw EFOpenError(u"Cannot open file \"%1\". %2"_s.arg(path, qt_error_string(EISDIR)));
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(u"Cannot open file \"%1\". %2"_s.arg(path, file.errorString()));
-    loadBitmap(file, file.size());
+    const auto cannotOpen
+        = [&](const QString& reason) { return EFOpenError(u"Cannot open file \"%1\". %2"_s.arg(path, reason)); };
+    // Opened without waiting, a named pipe that nobody writes to cannot hold
+    // the program up, and only a regular file is read: a pipe or a device
+    // could make reading wait, or never end.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat status = {};
+    if (descriptor < 0)
+        throw cannotOpen(qt_error_string(errno));
+    QFile file;
+    if (::fstat(descriptor, &status) != 0
+        || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        const int error = errno;
+        ::close(descriptor);
+        throw cannotOpen(qt_error_string(error));
+    }
+    if (S_ISDIR(status.st_mode))
+        throw cannotOpen(qt_error_string(EISDIR));
+    if (!S_ISREG(status.st_mode))
+        throw cannotOpen(u"Not a regular file"_s);
+    loadBitmap(file, status.st_size);
 }
 
 void TPicture::loadBitmap(QIODevice& device, qint64 size)

@@ -33,9 +33,11 @@ public:
     int Height() const { return m_image.height(); }
     bool Empty() const { return m_image.isNull(); }
 
-    // Raises EFOpenError when the file cannot be opened, and
-    // EInvalidGraphic when its extension is not a picture's or its contents
-    // are not a valid picture; the picture is then unchanged.
+    // Raises EFOpenError when the file cannot be opened or is not a regular
+    // file, and EInvalidGraphic when its extension is not a picture's or its
+    // contents are not a valid picture; the picture is then unchanged.
+    // Nothing waits on a file that is not a regular one, such as a named
+    // pipe.
     void LoadFromFile(const QString& fileName);
 
     // The picture as the bytes of a bitmap file, encoded when asked for;

@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -78,7 +79,7 @@ QString firstDifference(const QImage& actual, const QImage& expected)
 }
 
 // What stands at the picture's path before the form is created.
-enum class Entry { File, Nothing, Folder, Socket };
+enum class Entry { File, Nothing, Folder, Socket, Pipe, Device };
 
 } // namespace
 
@@ -161,6 +162,8 @@ void tst_Panview::createForm(Entry entry, const QByteArray& bytes)
         QVERIFY(bound);
         break;
     }
+    case Entry::Pipe: QCOMPARE(::mkfifo(QFile::encodeName(picturePath()).constData(), 0644), 0); break;
+    case Entry::Device: QVERIFY(QFile::link(u"/dev/zero"_s, picturePath())); break;
     }
     Application->CreateForm<TForm1>(Form1);
     QVERIFY(Form1);
@@ -437,6 +440,13 @@ void tst_Panview::failures_data()
                               << QSize(105, 105) << 100 << 100;
     QTest::newRow("unreadable") << Entry::Socket << QByteArray() << cannotOpen.arg(path, u"No such device or address"_s)
                                 << QSize(105, 105) << 100 << 100;
+    // Opening a pipe would wait for a writer, reading a device might never
+    // end.
+    QTest::newRow("a named pipe") << Entry::Pipe << QByteArray() << cannotOpen.arg(path, u"Not a regular file"_s)
+                                  << QSize(105, 105) << 100 << 100;
+    QTest::newRow("a link to a device") << Entry::Device << QByteArray()
+                                        << cannotOpen.arg(path, u"Not a regular file"_s) << QSize(105, 105) << 100
+                                        << 100;
     QTest::newRow("empty") << Entry::File << QByteArray() << NotValid << QSize(105, 105) << 100 << 100;
     QTest::newRow("a PNG") << Entry::File << png << NotValid << QSize(105, 105) << 100 << 100;
     QTest::newRow("text") << Entry::File << "BM is how this text begins, like a bitmap."_ba << NotValid
