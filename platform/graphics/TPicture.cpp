@@ -1,15 +1,17 @@
 #include "graphics/TPicture.h"
 
 #include "core/Exception.h"
+#include "core/FileName.h"
 #include "graphics/BitmapDecoder.h"
 
 #include <QBuffer>
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -65,6 +67,17 @@ int readInto(const OpenFile& file, QByteArray& bytes, qint64 count)
     return error;
 }
 
+// `fileName` made absolute and clean without Qt's own conversion of the
+// current folder's name, which would lose bytes that are not UTF-8.
+QString absolutePath(const QString& fileName)
+{
+    if (QDir::isAbsolutePath(fileName))
+        return QDir::cleanPath(fileName);
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    return QDir::cleanPath(decodeFileName(QByteArrayView(folder.native())) + u'/' + fileName);
+}
+
 } // namespace
 
 TPicture::TPicture(QObject* parent)
@@ -84,10 +97,10 @@ void TPicture::SetAllocationLimit(int mebibytes)
 
 void TPicture::LoadFromFile(const QString& fileName)
 {
-    const QFileInfo info(fileName);
-    if (info.suffix().compare(u"bmp"_s, Qt::CaseInsensitive) != 0)
-        throw EInvalidGraphic(u"Unknown picture file extension (.%1)"_s.arg(info.suffix()));
-    const QByteArray path = QFile::encodeName(info.absoluteFilePath());
+    const QString suffix = QFileInfo(fileName).suffix();
+    if (suffix.compare(u"bmp"_s, Qt::CaseInsensitive) != 0)
+        throw EInvalidGraphic(u"Unknown picture file extension (.%1)"_s.arg(suffix));
+    const QByteArray path = encodeFileName(absolutePath(fileName));
     const auto cannotOpen = [&](const QString& reason) {
         return EFOpenError(u"Cannot open file \"%1\". %2"_s.arg(QString::fromUtf8(path), reason));
     };

@@ -38,9 +38,9 @@ public:
 
     // Raises EFOpenError when the file cannot be opened or is not a regular
     // file, and EInvalidGraphic when its extension is not a picture's or its
-    // contents are not a valid picture; the picture is then unchanged.
-    // Nothing waits on a file that is not a regular one, such as a named
-    // pipe.
+    // contents are not a valid picture; the picture is then unchanged. The
+    // name may hold bytes that are not UTF-8 (core/FileName.h). Nothing
+    // waits on a file that is not a regular one, such as a named pipe.
     void LoadFromFile(const QString& fileName);
 
     // The picture as the bytes of a bitmap file, encoded when asked for;

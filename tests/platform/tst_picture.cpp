@@ -1,5 +1,6 @@
 #include "controls/TImage.h"
 #include "core/Exception.h"
+#include "core/FileName.h"
 #include "forms/FormReader.h"
 #include "forms/TApplication.h"
 
@@ -9,6 +10,10 @@
 #include <QtTest>
 
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -155,6 +160,8 @@ private slots:
     void sizeLimitHoldsAtEveryDepth();
     void dataRoundTrip();
     void fileKindFollowsTheExtension();
+    void fileNameKeepsItsBytes_data();
+    void fileNameKeepsItsBytes();
     void imageTakesThePictureFromItsDescription();
 };
 
@@ -375,6 +382,68 @@ void tst_Picture::fileKindFollowsTheExtension()
     picture.Clear();
     QVERIFY_THROWS_EXCEPTION(EInvalidGraphic, picture.LoadFromFile(dir.filePath(u"c.png"_s)));
     QVERIFY(picture.Empty());
+}
+
+void tst_Picture::fileNameKeepsItsBytes_data()
+{
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("ASCII") << "pictures"_ba << true;
+    QTest::newRow("UTF-8") << "Рисунки \xF0\x9F\x96\xBC"_ba << true;
+    QTest::newRow("code page 1251") << "\xD0\xE8\xF1\xF3\xED\xEA\xE8"_ba << false;
+    QTest::newRow("Latin-1") << "caf\xE9"_ba << false;
+    QTest::newRow("a sequence cut short") << "a\xE2\x82"_ba << false;
+    QTest::newRow("an overlong slash") << "\xC0\xAF"_ba << false;
+    QTest::newRow("an encoded surrogate") << "\xED\xB2\x80"_ba << false;
+    QTest::newRow("past U+10FFFF") << "\xF4\x90\x80\x80"_ba << false;
+}
+
+// A name read from the system as bytes reaches the same file again whatever
+// the bytes; the error message shows the bytes that are not UTF-8 as U+FFFD.
+void tst_Picture::fileNameKeepsItsBytes()
+{
+    QFETCH(QByteArray, folder);
+    QFETCH(bool, utf8);
+    const QString name = decodeFileName(folder);
+    QCOMPARE(encodeFileName(name), folder);
+    if (utf8)
+        QCOMPARE(name, QString::fromUtf8(folder));
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray path = QFile::encodeName(dir.path()) + '/' + folder;
+    QCOMPARE(::mkdir(path.constData(), 0700), 0);
+    const auto removeFolder = qScopeGuard([&path] { ::rmdir(path.constData()); });
+    const QByteArray bytes = bitmapBytes(pattern(8, 8));
+    const QByteArray file = path + "/a.bmp";
+    {
+        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(fd >= 0);
+        const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+        ::close(fd);
+        QVERIFY(written);
+    }
+    const auto removeFile = qScopeGuard([&file] { ::unlink(file.constData()); });
+    TPicture picture;
+    picture.LoadFromFile(decodeFileName(path) + u"/a.bmp"_s);
+    QCOMPARE(picture.image().convertToFormat(QImage::Format_RGB32), pattern(8, 8));
+
+    QString raised;
+    try {
+        picture.LoadFromFile(decodeFileName(path) + u"/b.bmp"_s);
+    } catch (const EFOpenError& e) {
+        raised = e.Message();
+    }
+    QCOMPARE(raised, u"Cannot open file \"%1/b.bmp\". No such file or directory"_s.arg(QString::fromUtf8(path)));
+
+    // A relative name is taken in the current folder, whose name is bytes
+    // too.
+    const QByteArray current = QFile::encodeName(QDir::currentPath());
+    QCOMPARE(::chdir(path.constData()), 0);
+    const auto goBack = qScopeGuard([&current] { QCOMPARE(::chdir(current.constData()), 0); });
+    picture.Clear();
+    picture.LoadFromFile(u"a.bmp"_s);
+    QCOMPARE(picture.Width(), 8);
 }
 
 namespace {
