@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -277,6 +278,14 @@ void BitmapDecoder::decodeRows(QByteArrayView file, QImage& image) const
     const int indexBits = m_bitCount;
     const int perByte = indexBits <= 8 ? 8 / indexBits : 1;
     const uint indexMask = (1u << std::min(indexBits, 8)) - 1;
+    // A picture of more 16-bit pixels than there are values looks each
+    // value up once.
+    std::vector<QRgb> colours16;
+    if (m_bitCount == 16 && m_width * m_height > 0x10000) {
+        colours16.resize(0x10000);
+        for (quint32 pixel = 0; pixel < 0x10000; ++pixel)
+            colours16[pixel] = colourOf(pixel);
+    }
     for (qint64 row = 0; row < m_height; ++row) {
         const uchar* in = data + m_offset + row * m_rowBytes;
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(m_topDown ? row : m_height - 1 - row)));
@@ -294,8 +303,13 @@ void BitmapDecoder::decodeRows(QByteArrayView file, QImage& image) const
             }
             break;
         case 16:
-            for (int x = 0; x < width; ++x)
-                out[x] = colourOf(qFromLittleEndian<quint16>(in + 2 * x));
+            if (!colours16.empty()) {
+                for (int x = 0; x < width; ++x)
+                    out[x] = colours16[qFromLittleEndian<quint16>(in + 2 * x)];
+            } else {
+                for (int x = 0; x < width; ++x)
+                    out[x] = colourOf(qFromLittleEndian<quint16>(in + 2 * x));
+            }
             break;
         case 24:
             for (int x = 0; x < width; ++x)

@@ -156,6 +156,7 @@ private slots:
     void dataIsCheckedBeforeDecoding();
     void everyPixelIsDefined_data();
     void everyPixelIsDefined();
+    void manySixteenBitPixelsDecodeAsFewDo();
     void sizeLimitHoldsAtEveryDepth_data();
     void sizeLimitHoldsAtEveryDepth();
     void dataRoundTrip();
@@ -301,6 +302,29 @@ void tst_Picture::everyPixelIsDefined()
     QCOMPARE(first.size(), size);
     QCOMPARE(pixelsOf(first), pixels);
     QCOMPARE(pixelsOf(second), pixels);
+}
+
+// A picture with more 16-bit pixels than there are values, all of them
+// once, gives each row the pixels that row gives alone.
+void tst_Picture::manySixteenBitPixelsDecodeAsFewDo()
+{
+    const QList<quint32> masks = {0x7C00, 0x03E0, 0x001F, 0x8000};
+    QByteArray rows;
+    for (int value = 0; value < 0x10000 + 256; ++value) {
+        rows.append(char(value & 0xFF));
+        rows.append(char(value >> 8 & 0xFF));
+    }
+    TPicture many;
+    many.SetData(
+        Bitmap{.width = 256, .height = -257, .bitCount = 16, .compression = 3, .masks = masks, .pixels = rows}.bytes());
+    const QImage image = many.image().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < 257; ++y) {
+        TPicture few;
+        few.SetData(
+            Bitmap{.width = 256, .bitCount = 16, .compression = 3, .masks = masks, .pixels = rows.mid(y * 512, 512)}
+                .bytes());
+        QCOMPARE(few.image().convertToFormat(QImage::Format_ARGB32), image.copy(0, y, 256, 1));
+    }
 }
 
 void tst_Picture::sizeLimitHoldsAtEveryDepth_data()
