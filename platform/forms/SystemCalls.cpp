@@ -2,8 +2,15 @@
 
 #include "controls/TWidget.h"
 #include "controls/TWinControl.h"
+#include "core/Exception.h"
+#include "core/FileName.h"
 
 #include <QApplication>
+
+#include <filesystem>
+#include <system_error>
+
+using namespace Qt::StringLiterals;
 
 bool GetCaretPos(TPoint& point)
 {
@@ -19,4 +26,16 @@ QString ExtractFilePath(const QString& fileName)
 {
     const qsizetype separator = fileName.lastIndexOf(u'/');
     return fileName.left(separator + 1);
+}
+
+QString executableFileName()
+{
+    const char* link = "/proc/self/exe";
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::read_symlink(link, error);
+    if (error) {
+        throw EFOpenError(
+            u"Cannot open file \"%1\". %2"_s.arg(QLatin1StringView(link), qt_error_string(error.value())));
+    }
+    return decodeFileName(QByteArrayView(path.native()));
 }

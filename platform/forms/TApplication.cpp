@@ -2,8 +2,10 @@
 
 #include "controls/PasteGuard.h"
 #include "core/Exception.h"
+#include "core/FileName.h"
 #include "core/TEvent.h"
 #include "forms/FormReader.h"
+#include "forms/SystemCalls.h"
 #include "forms/TForm.h"
 #include "forms/X11IconName.h"
 
@@ -21,6 +23,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -157,6 +160,19 @@ std::unique_ptr<QApplication> openQtApplication()
     return application;
 }
 
+// The executable's file name as it is shown, bytes that are not UTF-8 as
+// U+FFFD; without the system's word for it, the name it was started by.
+QString shownExecutableName()
+{
+    QString name;
+    try {
+        name = QFileInfo(executableFileName()).fileName();
+    } catch (const Exception&) {
+        name = decodeFileName(program_invocation_short_name);
+    }
+    return QString::fromUtf8(encodeFileName(name));
+}
+
 QString messageOf(const std::exception& error)
 {
     if (const auto* exception = dynamic_cast<const Exception*>(&error))
@@ -191,7 +207,7 @@ QString TApplication::TitleFromFileName(const QString& fileName)
 
 QString TApplication::ExeName() const
 {
-    return QCoreApplication::applicationFilePath();
+    return executableFileName();
 }
 
 QString TApplication::ErrorBoxText(const QString& message)
@@ -208,7 +224,7 @@ void TApplication::Initialize()
     // the whole form evenly. Only a form's stored PixelsPerInch is ignored.
     if (!QCoreApplication::instance())
         m_qtApplication = openQtApplication();
-    m_title = TitleFromFileName(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    m_title = TitleFromFileName(shownExecutableName());
     // The application name becomes the class of every window on X11, which
     // is what task bars label a program's windows with.
     QCoreApplication::setApplicationName(m_title);

@@ -49,7 +49,8 @@ public:
     bool Terminated() const { return m_terminated; }
 
     QString Title() const { return m_title; }
-    // The full path of the running executable.
+    // The full path of the running executable, as executableFileName()
+    // gives it.
     QString ExeName() const;
     TForm* MainForm() const { return m_mainForm; }
 

@@ -6,26 +6,29 @@
 #include <QImage>
 #include <QString>
 
-class QIODevice;
-
 // A picture held as one decoded image. It is loaded from a file, whose
 // extension says what kind of picture it holds, or from the bytes of a
 // bitmap file, which is how a form description stores it:
 //
 //     "Picture": {"Data": ["Qk02...", "..."]}
 //
-// Bitmaps are decoded by Qt's BMP reader. Before anything is decoded the
-// header is checked against the data: a header that claims more pixels than
-// the data can hold is refused as not valid, and a picture whose decoded
-// image would exceed the allocation limit is refused as too large, so that
+// Bitmaps are read by the layer's own decoder (BitmapDecoder), which checks
+// the headers against the data before it decodes anything and defines
+// every pixel of what it decodes: a header that claims more pixels than the
+// data can hold is refused as not valid, and a picture whose decoded image
+// would exceed the allocation limit is refused as too large, so that
 // neither ever allocates memory of the claimed size.
 class TPicture : public TPersistent {
     Q_OBJECT
     Q_PROPERTY(QByteArray Data READ Data WRITE SetData)
 public:
-    // The most memory one decoded picture may take; it admits an 8000 x
-    // 6000 picture in 32-bit colour.
-    static constexpr int AllocationLimitMiB = 256;
+    // The most memory one decoded picture may take unless set otherwise; it
+    // admits 8192 x 8192 pixels at the 4 bytes a pixel that every picture is
+    // decoded to, an 8000 x 6000 photograph among them.
+    static constexpr int DefaultAllocationLimitMiB = 256;
+    // The limit in mebibytes, for every picture loaded after it is set.
+    static int AllocationLimit();
+    static void SetAllocationLimit(int mebibytes);
 
     explicit TPicture(QObject* parent = nullptr);
 
@@ -33,9 +36,11 @@ public:
     int Height() const { return m_image.height(); }
     bool Empty() const { return m_image.isNull(); }
 
-    // Raises EFOpenError when the file cannot be opened, and
-    // EInvalidGraphic when its extension is not a picture's or its contents
-    // are not a valid picture; the picture is then unchanged.
+    // Raises EFOpenError when the file cannot be opened or is not a regular
+    // file, and EInvalidGraphic when its extension is not a picture's or its
+    // contents are not a valid picture; the picture is then unchanged. The
+    // name may hold bytes that are not UTF-8 (core/FileName.h). Nothing
+    // waits on a file that is not a regular one, such as a named pipe.
     void LoadFromFile(const QString& fileName);
 
     // The picture as the bytes of a bitmap file, encoded when asked for;
@@ -51,7 +56,7 @@ signals:
     void changed();
 
 private:
-    void loadBitmap(QIODevice& device, qint64 size);
+    void setImage(QImage image);
 
     QImage m_image;
 };

@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -59,26 +60,62 @@ QImage grabbed(TControl* control)
     return control->widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// Where two pictures of the same size first differ, or nothing. Unlike
-// QImage's comparison it ignores a colour space that one of them declares.
-QString firstDifference(const QImage& actual, const QImage& expected)
+// Where two pictures of the same size first differ by more than
+// `tolerance` in a channel, or nothing. Two fully transparent pixels are
+// the same whatever their colours. Unlike QImage's comparison it ignores a
+// colour space that one of them declares.
+QString firstDifference(const QImage& actual, const QImage& expected, int tolerance = 0)
 {
     if (actual.size() != expected.size())
         return u"the sizes differ"_s;
-    for (int y = 0; y < expected.height(); ++y) {
-        for (int x = 0; x < expected.width(); ++x) {
-            if (actual.pixel(x, y) != expected.pixel(x, y))
+    const QImage a = actual.convertToFormat(QImage::Format_ARGB32);
+    const QImage e = expected.convertToFormat(QImage::Format_ARGB32);
+    const auto near = [tolerance](QRgb p, QRgb q) {
+        if (qAlpha(p) == 0 && qAlpha(q) == 0)
+            return true;
+        return std::abs(qRed(p) - qRed(q)) <= tolerance && std::abs(qGreen(p) - qGreen(q)) <= tolerance
+            && std::abs(qBlue(p) - qBlue(q)) <= tolerance && std::abs(qAlpha(p) - qAlpha(q)) <= tolerance;
+    };
+    for (int y = 0; y < e.height(); ++y) {
+        for (int x = 0; x < e.width(); ++x) {
+            if (!near(a.pixel(x, y), e.pixel(x, y)))
                 return u"at %1, %2: %3 instead of %4"_s.arg(x)
                     .arg(y)
-                    .arg(actual.pixel(x, y), 8, 16)
-                    .arg(expected.pixel(x, y), 8, 16);
+                    .arg(a.pixel(x, y), 8, 16)
+                    .arg(e.pixel(x, y), 8, 16);
         }
     }
     return {};
 }
 
+bool opaque(const QImage& image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(argb.pixel(x, y)) != 0xFF)
+                return false;
+    return true;
+}
+
+// The picture with its red and green channels exchanged.
+QImage redAndGreenSwapped(const QImage& image)
+{
+    QImage swapped = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < swapped.height(); ++y) {
+        for (int x = 0; x < swapped.width(); ++x) {
+            const QRgb p = swapped.pixel(x, y);
+            swapped.setPixel(x, y, qRgba(qGreen(p), qRed(p), qBlue(p), qAlpha(p)));
+        }
+    }
+    return swapped;
+}
+
+// What a file of the BMP Suite shows as, next to its reference picture.
+enum class Shown { AsReference, WithRedAndGreenSwapped, NotAtAll };
+
 // What stands at the picture's path before the form is created.
-enum class Entry { File, Nothing, Folder, Socket };
+enum class Entry { File, Nothing, Folder, Socket, Pipe, Device };
 
 // A held scroll bar's repeated action, which Qt keeps to itself.
 struct RepeatingBar : QScrollBar {
@@ -120,6 +157,7 @@ QList<bool> differsOnEdges(const QImage& focused, const QImage& plain)
 } // namespace
 
 Q_DECLARE_METATYPE(Entry)
+Q_DECLARE_METATYPE(Shown)
 
 class tst_Panview : public QObject {
     Q_OBJECT
@@ -203,6 +241,8 @@ void tst_Panview::createForm(Entry entry, const QByteArray& bytes)
         QVERIFY(bound);
         break;
     }
+    case Entry::Pipe: QCOMPARE(::mkfifo(QFile::encodeName(picturePath()).constData(), 0644), 0); break;
+    case Entry::Device: QVERIFY(QFile::link(u"/dev/zero"_s, picturePath())); break;
     }
     Application->CreateForm<TForm1>(Form1);
     QVERIFY(Form1);
@@ -672,6 +712,13 @@ void tst_Panview::failures_data()
                               << QSize(105, 105) << 100 << 100;
     QTest::newRow("unreadable") << Entry::Socket << QByteArray() << cannotOpen.arg(path, u"No such device or address"_s)
                                 << QSize(105, 105) << 100 << 100;
+    // Opening a pipe would wait for a writer, reading a device might never
+    // end.
+    QTest::newRow("a named pipe") << Entry::Pipe << QByteArray() << cannotOpen.arg(path, u"Not a regular file"_s)
+                                  << QSize(105, 105) << 100 << 100;
+    QTest::newRow("a link to a device") << Entry::Device << QByteArray()
+                                        << cannotOpen.arg(path, u"Not a regular file"_s) << QSize(105, 105) << 100
+                                        << 100;
     QTest::newRow("empty") << Entry::File << QByteArray() << NotValid << QSize(105, 105) << 100 << 100;
     QTest::newRow("a PNG") << Entry::File << png << NotValid << QSize(105, 105) << 100 << 100;
     QTest::newRow("text") << Entry::File << "BM is how this text begins, like a bitmap."_ba << NotValid
@@ -711,67 +758,168 @@ void tst_Panview::bmpSuite_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("reference");
+    QTest::addColumn<Shown>("shown");
+    QTest::addColumn<int>("tolerance");
     const QDir suite(QStringLiteral(BMPSUITE_DIR));
     // The suite is test data kept beside the project (../shared/bmpsuite),
     // not in it; a checkout without it cannot run these rows.
     if (!suite.exists(u"g"_s))
         QSKIP("The BMP Suite was not found beside the project (../shared/bmpsuite)");
 
-    // The reference each good file is drawn as; most share one.
-    const QMap<QString, QString> references = {
-        {u"pal1wb"_s, u"pal1"_s},
-        {u"pal4rle"_s, u"pal4"_s},
-        {u"pal8-0"_s, u"pal8"_s},
-        {u"pal8rle"_s, u"pal8"_s},
-        {u"pal8topdown"_s, u"pal8"_s},
+    struct Expected {
+        QString reference;
+        Shown shown = Shown::AsReference;
+        // The most a channel may differ from the reference by.
+        int tolerance = 0;
+    };
+    // The reference each good file is drawn as, where it is not the file's
+    // own name; most share one.
+    const QMap<QString, Expected> good = {
+        {u"pal1wb"_s, {u"pal1"_s}},
+        {u"pal4rle"_s, {u"pal4"_s}},
+        {u"pal8-0"_s, {u"pal8"_s}},
+        {u"pal8rle"_s, {u"pal8"_s}},
+        {u"pal8topdown"_s, {u"pal8"_s}},
         // The file's pixels are not square; a picture is shown pixel for
         // pixel, which is the reference that ignores the density.
-        {u"pal8nonsquare"_s, u"pal8nonsquare-e"_s},
-        {u"pal8os2"_s, u"pal8"_s},
-        {u"pal8v4"_s, u"pal8"_s},
-        {u"pal8v5"_s, u"pal8"_s},
-        {u"rgb16bfdef"_s, u"rgb16"_s},
-        {u"rgb16-565pal"_s, u"rgb16-565"_s},
-        {u"rgb24pal"_s, u"rgb24"_s},
-        {u"rgb32"_s, u"rgb24"_s},
-        {u"rgb32bf"_s, u"rgb24"_s},
-        {u"rgb32bfdef"_s, u"rgb24"_s},
+        {u"pal8nonsquare"_s, {u"pal8nonsquare-e"_s}},
+        {u"pal8os2"_s, {u"pal8"_s}},
+        {u"pal8v4"_s, {u"pal8"_s}},
+        {u"pal8v5"_s, {u"pal8"_s}},
+        {u"rgb16bfdef"_s, {u"rgb16"_s}},
+        {u"rgb16-565pal"_s, {u"rgb16-565"_s}},
+        {u"rgb24pal"_s, {u"rgb24"_s}},
+        {u"rgb32"_s, {u"rgb24"_s}},
+        {u"rgb32bf"_s, {u"rgb24"_s}},
+        {u"rgb32bfdef"_s, {u"rgb24"_s}},
     };
+    // Every questionable file, with the reference it is drawn as; a file
+    // that is not drawn as its reference says why.
+    const QMap<QString, Expected> questionable = {
+        {u"pal1p1"_s, {u"pal1p1"_s}},
+        {u"pal2"_s, {u"pal2"_s}},
+        {u"pal2color"_s, {u"pal2color"_s}},
+        // The suite draws skipped pixels three ways; here they take the
+        // palette's first colour.
+        {u"pal4rletrns"_s, {u"pal4rletrns-0"_s}},
+        {u"pal4rlecut"_s, {u"pal4rlecut-0"_s}},
+        {u"pal8rletrns"_s, {u"pal8rletrns-0"_s}},
+        {u"pal8rlecut"_s, {u"pal8rlecut-0"_s}},
+        {u"pal8offs"_s, {u"pal8"_s}},
+        {u"pal8oversizepal"_s, {u"pal8"_s}},
+        {u"pal8os2-sz"_s, {u"pal8"_s}},
+        {u"pal8os2-hs"_s, {u"pal8"_s}},
+        {u"pal8os2sp"_s, {u"pal8"_s}},
+        {u"pal8os2v2"_s, {u"pal8"_s}},
+        {u"pal8os2v2-16"_s, {u"pal8"_s}},
+        {u"pal8os2v2-sz"_s, {u"pal8"_s}},
+        {u"pal8os2v2-40sz"_s, {u"pal8"_s}},
+        {u"rgb24rle24"_s, {u"pal8"_s}},
+        // Huffman 1D is a fax coding, which is not read.
+        {u"pal1huffmsb"_s, {QString(), Shown::NotAtAll}},
+        // The unused bit of a 16-bit pixel is not an alpha channel.
+        {u"rgb16faketrns"_s, {u"rgb16"_s}},
+        {u"rgb16-231"_s, {u"rgb16-231"_s}},
+        {u"rgb16-3103"_s, {u"rgb16-3103"_s}},
+        {u"rgba16-4444"_s, {u"rgba16-4444"_s}},
+        {u"rgba16-5551"_s, {u"rgba16-5551"_s}},
+        {u"rgba16-1924"_s, {u"rgba16-1924"_s}},
+        {u"rgb24largepal"_s, {u"rgb24"_s}},
+        {u"rgb24prof"_s, {u"rgb24"_s}},
+        // Colour profiles are not applied, and this one is there to
+        // exchange the file's red and green.
+        {u"rgb24prof2"_s, {u"rgb24"_s, Shown::WithRedAndGreenSwapped}},
+        {u"rgb24lprof"_s, {u"rgb24"_s}},
+        // A bitmap that holds a JPEG or PNG picture is meant for a printer,
+        // and is not read.
+        {u"rgb24jpeg"_s, {QString(), Shown::NotAtAll}},
+        {u"rgb24png"_s, {QString(), Shown::NotAtAll}},
+        {u"rgb32h52"_s, {u"rgb24"_s}},
+        {u"rgb32-xbgr"_s, {u"rgb24"_s}},
+        // The unused byte of a 32-bit pixel is not an alpha channel.
+        {u"rgb32fakealpha"_s, {u"rgb24"_s}},
+        // An 11-bit channel is rounded to the nearest 8-bit value, where
+        // the reference rounds some of them down.
+        {u"rgb32-111110"_s, {u"rgb24"_s, Shown::AsReference, 1}},
+        {u"rgb32-7187"_s, {u"rgb32-7187"_s}},
+        {u"rgba32-1"_s, {u"rgba32"_s}},
+        {u"rgba32-2"_s, {u"rgba32"_s}},
+        {u"rgba32-1010102"_s, {u"rgba32-1010102"_s}},
+        {u"rgba32-81284"_s, {u"rgba32-81284"_s}},
+        {u"rgba32-61754"_s, {u"rgba32-61754"_s}},
+        {u"rgba32abf"_s, {u"rgba32"_s}},
+        {u"rgba32h56"_s, {u"rgba32"_s}},
+        // Linear light turned into sRGB rounds some values the other way.
+        {u"rgba64"_s, {u"rgba32"_s, Shown::AsReference, 1}},
+    };
+    // A bad file has no reference, apart from this one of what its
+    // missing channel means.
+    const QMap<QString, Expected> bad = {{u"rgb16-880"_s, {u"rgb16-880"_s}}};
+
     for (const QString& folder : {u"g"_s, u"q"_s, u"b"_s}) {
         for (const QFileInfo& info : QDir(suite.filePath(folder)).entryInfoList({u"*.bmp"_s}, QDir::Files)) {
-            QString reference;
+            const QString name = info.baseName();
+            Expected expected;
             if (folder == u"g"_s)
-                reference = suite.filePath(u"html/"_s + references.value(info.baseName(), info.baseName()) + u".png"_s);
-            QTest::newRow(qPrintable(folder + u'/' + info.fileName())) << info.filePath() << reference;
+                expected = good.value(name, {name});
+            else if (folder == u"q"_s)
+                expected = questionable.value(name, {u"missing from the table"_s});
+            else
+                expected = bad.value(name);
+            const QString reference = expected.reference.isEmpty()
+                ? QString()
+                : suite.filePath(u"html/"_s + expected.reference + u".png"_s);
+            QTest::newRow(qPrintable(folder + u'/' + info.fileName()))
+                << info.filePath() << reference << expected.shown << expected.tolerance;
         }
     }
 }
 
-// Every good file shows the pixels of its reference. Every other file shows
-// as a picture or is refused as not valid, and nothing else happens. All of
-// them are lower than the frame, so a picture that loads is followed by the
-// vertical bar's refusal.
+// Every good and questionable file shows the pixels of its reference or is
+// refused as not valid, as the table says. Every bad file shows as a
+// picture or is refused as not valid, and nothing else happens. All of them
+// are lower than the frame, so a picture that loads is followed by the
+// vertical bar's refusal. A file loaded again gives the same pixels.
 void tst_Panview::bmpSuite()
 {
     QFETCH(QString, file);
     QFETCH(QString, reference);
+    QFETCH(Shown, shown);
+    QFETCH(int, tolerance);
     createForm(Entry::File, fileBytes(file));
-    if (!reference.isEmpty()) {
-        QCOMPARE(m_errorBoxes, QStringList{OutOfRange});
-        const QImage expected = QImage(reference).convertToFormat(QImage::Format_RGB32);
-        QVERIFY(!expected.isNull());
-        QCOMPARE(QSize(Form1->Image1->Width(), Form1->Image1->Height()), expected.size());
-        const QString difference = firstDifference(grabbed(Form1->Image1), expected);
-        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(m_errorBoxes.size(), 1);
+    if (shown == Shown::NotAtAll) {
+        QCOMPARE(m_errorBoxes.first(), NotValid);
         return;
     }
-    QCOMPARE(m_errorBoxes.size(), 1);
-    if (m_errorBoxes.first() == NotValid) {
+    if (m_errorBoxes.first() == NotValid && reference.isEmpty()) {
         QCOMPARE(QSize(Form1->Image1->Width(), Form1->Image1->Height()), QSize(105, 105));
-    } else {
-        QCOMPARE(m_errorBoxes.first(), OutOfRange);
-        QVERIFY(Form1->Image1->Width() > 0 && Form1->Image1->Height() > 0);
-        QCOMPARE(grabbed(Form1->Image1).size(), QSize(Form1->Image1->Width(), Form1->Image1->Height()));
+        return;
+    }
+    QCOMPARE(m_errorBoxes.first(), OutOfRange);
+    const QImage picture = Form1->Image1->Picture()->image();
+    QCOMPARE(QSize(Form1->Image1->Width(), Form1->Image1->Height()), picture.size());
+    QCOMPARE(grabbed(Form1->Image1).size(), picture.size());
+    // The heap is used and freed before the second load, so that a pixel
+    // left unwritten would show.
+    QImage(picture.size(), QImage::Format_ARGB32).fill(0xA5A5A5A5u);
+    TPicture again;
+    again.LoadFromFile(file);
+    QVERIFY(again.image() == picture);
+    if (reference.isEmpty())
+        return;
+
+    QImage expected(reference);
+    QVERIFY(!expected.isNull());
+    if (shown == Shown::WithRedAndGreenSwapped)
+        expected = redAndGreenSwapped(expected);
+    QString difference = firstDifference(picture, expected, tolerance);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    // What shows on the screen is the picture over the panel; an opaque one
+    // is its own pixels.
+    if (opaque(expected)) {
+        difference = firstDifference(grabbed(Form1->Image1), expected, tolerance);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSize>
 #include <QTemporaryDir>
@@ -359,6 +360,7 @@ private slots:
     void installedTreeHoldsWhatTheProgramsNeed();
     void installedProgramStartsThroughItsLink_data();
     void installedProgramStartsThroughItsLink();
+    void panviewFindsItsPictureInAFolderNamedInAnyEncoding();
 
 private:
     QString installedPrefix();
@@ -1167,6 +1169,54 @@ void tst_Programs::installedProgramStartsThroughItsLink()
             = pictureMismatch(settledCapture(window), picture, panviewPicture, 1, panviewPictureShown);
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
+    requestClose(window);
+    QVERIFY2(process.waitForFinished(exitTimeoutMs), "the program did not exit after the close request");
+    QCOMPARE(printedBy(process), QString());
+    QCOMPARE(process.exitCode(), 0);
+}
+
+// A folder's name is bytes, which need not be UTF-8: panview copied into
+// one named in a Windows code page still finds its picture beside it, and
+// keeps its title. It is started through a link, as a name QProcess could
+// pass on, and the system resolves the link to the folder.
+void tst_Programs::panviewFindsItsPictureInAFolderNamedInAnyEncoding()
+{
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    namespace fs = std::filesystem;
+    const fs::path base = QFile::encodeName(scratch.path()).toStdString();
+    const fs::path folder = base / "\xcf\xf0\xe8\xec\xe5\xf0"; // "Пример" in code page 1251
+    const fs::path built = QFile::encodeName(QStringLiteral(PANVIEW_PATH)).toStdString();
+    std::error_code error;
+    fs::create_directory(folder, error);
+    QVERIFY2(!error, error.message().c_str());
+    // QTemporaryDir cannot remove what Qt cannot name.
+    const auto removeFolder = qScopeGuard([&folder] {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    });
+    fs::copy_file(built, folder / "panview", error);
+    QVERIFY2(!error, error.message().c_str());
+    fs::copy_file(built.parent_path() / "image.bmp", folder / "image.bmp", error);
+    QVERIFY2(!error, error.message().c_str());
+    fs::create_symlink(folder / "panview", base / "start", error);
+    QVERIFY2(!error, error.message().c_str());
+
+    Session session;
+    QVERIFY(session.isValid());
+    RunningProgram process;
+    start(process, QDir(scratch.path()).filePath(QStringLiteral("start")), session, session.environment());
+    const xcb_window_t window = waitForWindow(*m_x, process);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(QString::fromUtf8(readProperty(m_x->get(), window, m_x->atom("_NET_WM_NAME")).value),
+        QStringLiteral("Компонент TScrollBar"));
+    QCOMPARE(QString::fromUtf8(readProperty(m_x->get(), window, m_x->atom("_NET_WM_ICON_NAME")).value),
+        QStringLiteral("panview"));
+    const QImage picture(QFileInfo(QStringLiteral(PANVIEW_PATH)).dir().filePath(QStringLiteral("image.bmp")));
+    QVERIFY(!picture.isNull());
+    const QString mismatch = pictureMismatch(settledCapture(window), picture, panviewPicture, 1, panviewPictureShown);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     requestClose(window);
     QVERIFY2(process.waitForFinished(exitTimeoutMs), "the program did not exit after the close request");
     QCOMPARE(printedBy(process), QString());
