@@ -1,9 +1,9 @@
 #include "ExpectedPassword.h"
 
 #include "core/Exception.h"
+#include "core/FileName.h"
 
 #include <QDir>
-#include <QFile>
 #include <QScopeGuard>
 #include <QSettings>
 
@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,7 +35,7 @@ constexpr qsizetype SaltBytes = crypto_pwhash_SALTBYTES;
 // hold up the start, and it must be a regular file.
 QByteArray readConfiguration(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         fail(path, errno == ENOENT ? u"the file does not exist"_s : u"the file cannot be read"_s);
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
@@ -61,6 +62,19 @@ QByteArray readConfiguration(const QString& path)
         fail(path, u"the file is larger than the %1 bytes allowed"_s.arg(limit));
     bytes.truncate(size);
     return bytes;
+}
+
+bool writeAll(int fd, QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const ssize_t written = ::write(fd, bytes.data(), size_t(bytes.size()));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes = bytes.sliced(written);
+    }
+    return true;
 }
 
 // A key or section name as QSettings reads it from an INI file: a
@@ -206,7 +220,16 @@ ExpectedPassword ExpectedPassword::FromFile(const QString& path)
         throw Exception(u"The password library cannot be started"_s);
     const QByteArray bytes = readConfiguration(path);
 
-    const QSettings settings(path, QSettings::IniFormat);
+    // QSettings reads a file by its name; it is given a private copy of the
+    // bytes read above, so that what it parses is what was measured, even
+    // if the file is replaced meanwhile.
+    const int copy = ::memfd_create("pwdform.ini", MFD_CLOEXEC);
+    if (copy < 0)
+        fail(path, u"the file cannot be read"_s);
+    const auto closeCopy = qScopeGuard([copy] { ::close(copy); });
+    if (!writeAll(copy, bytes))
+        fail(path, u"the file cannot be read"_s);
+    const QSettings settings(u"/proc/self/fd/%1"_s.arg(copy), QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
         fail(path, u"the file is not a valid INI file"_s);
     const QString setting = u"the setting Hash in the section [Password]"_s;

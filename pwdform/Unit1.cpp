@@ -3,8 +3,8 @@
 #include "core/Exception.h"
 #include "core/TEvent.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include "forms/SystemCalls.h"
+#include "forms/TApplication.h"
 
 #include <utility>
 
@@ -17,10 +17,13 @@ TForm1::TForm1(TComponent* AOwner)
 {
     // Without a usable expected password the error box says why, and the
     // form opens with its fields locked for good.
-    const QString path = configurationFile.isEmpty()
-        ? QDir(QCoreApplication::applicationDirPath()).filePath(u"pwdform.ini"_s)
-        : configurationFile;
-    Platform::Dispatch([&] { m_expectedPassword = ExpectedPassword::FromFile(path); });
+    // The file beside the executable, found by the executable's path as the
+    // system names it, whatever bytes its folder's name holds.
+    Platform::Dispatch([&] {
+        const QString path = configurationFile.isEmpty() ? ExtractFilePath(Application->ExeName()) + u"pwdform.ini"_s
+                                                         : configurationFile;
+        m_expectedPassword = ExpectedPassword::FromFile(path);
+    });
     // The check runs on a thread of its own, with its own copy of the
     // expected password, which it keeps for as long as it runs.
     m_passwordCheck = new PasswordCheck(

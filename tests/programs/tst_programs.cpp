@@ -360,7 +360,8 @@ private slots:
     void installedTreeHoldsWhatTheProgramsNeed();
     void installedProgramStartsThroughItsLink_data();
     void installedProgramStartsThroughItsLink();
-    void panviewFindsItsPictureInAFolderNamedInAnyEncoding();
+    void programFindsItsFileInAFolderNamedInAnyEncoding_data();
+    void programFindsItsFileInAFolderNamedInAnyEncoding();
 
 private:
     QString installedPrefix();
@@ -1175,18 +1176,35 @@ void tst_Programs::installedProgramStartsThroughItsLink()
     QCOMPARE(process.exitCode(), 0);
 }
 
-// A folder's name is bytes, which need not be UTF-8: panview copied into
-// one named in a Windows code page still finds its picture beside it, and
-// keeps its title. It is started through a link, as a name QProcess could
-// pass on, and the system resolves the link to the folder.
-void tst_Programs::panviewFindsItsPictureInAFolderNamedInAnyEncoding()
+// A folder's name is bytes, which need not be UTF-8: a program copied into
+// one named in a Windows code page still finds the file it reads beside it
+// (panview its picture, pwdform its configuration, whose error box would
+// come before the form), and keeps its title. It is started through a link,
+// as a name QProcess could pass on, and the system resolves the link to the
+// folder.
+void tst_Programs::programFindsItsFileInAFolderNamedInAnyEncoding_data()
 {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("panview") << QStringLiteral(PANVIEW_PATH) << QStringLiteral("image.bmp")
+                             << QStringLiteral("Компонент TScrollBar");
+    QTest::newRow("pwdform") << QStringLiteral(PWDFORM_PATH) << QStringLiteral("pwdform.ini")
+                             << QStringLiteral("Изменение пароля");
+}
+
+void tst_Programs::programFindsItsFileInAFolderNamedInAnyEncoding()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, file);
+    QFETCH(QString, caption);
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
     namespace fs = std::filesystem;
     const fs::path base = QFile::encodeName(scratch.path()).toStdString();
     const fs::path folder = base / "\xcf\xf0\xe8\xec\xe5\xf0"; // "Пример" in code page 1251
-    const fs::path built = QFile::encodeName(QStringLiteral(PANVIEW_PATH)).toStdString();
+    const fs::path built = QFile::encodeName(path).toStdString();
+    const std::string name = built.filename().string();
     std::error_code error;
     fs::create_directory(folder, error);
     QVERIFY2(!error, error.message().c_str());
@@ -1195,11 +1213,11 @@ void tst_Programs::panviewFindsItsPictureInAFolderNamedInAnyEncoding()
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     });
-    fs::copy_file(built, folder / "panview", error);
+    fs::copy_file(built, folder / name, error);
     QVERIFY2(!error, error.message().c_str());
-    fs::copy_file(built.parent_path() / "image.bmp", folder / "image.bmp", error);
+    fs::copy_file(built.parent_path() / file.toStdString(), folder / file.toStdString(), error);
     QVERIFY2(!error, error.message().c_str());
-    fs::create_symlink(folder / "panview", base / "start", error);
+    fs::create_symlink(folder / name, base / "start", error);
     QVERIFY2(!error, error.message().c_str());
 
     Session session;
@@ -1209,14 +1227,16 @@ void tst_Programs::panviewFindsItsPictureInAFolderNamedInAnyEncoding()
     const xcb_window_t window = waitForWindow(*m_x, process);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(QString::fromUtf8(readProperty(m_x->get(), window, m_x->atom("_NET_WM_NAME")).value),
-        QStringLiteral("Компонент TScrollBar"));
+    QCOMPARE(QString::fromUtf8(readProperty(m_x->get(), window, m_x->atom("_NET_WM_NAME")).value), caption);
     QCOMPARE(QString::fromUtf8(readProperty(m_x->get(), window, m_x->atom("_NET_WM_ICON_NAME")).value),
-        QStringLiteral("panview"));
-    const QImage picture(QFileInfo(QStringLiteral(PANVIEW_PATH)).dir().filePath(QStringLiteral("image.bmp")));
-    QVERIFY(!picture.isNull());
-    const QString mismatch = pictureMismatch(settledCapture(window), picture, panviewPicture, 1, panviewPictureShown);
-    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        QString::fromStdString(name));
+    if (file == QLatin1String("image.bmp")) {
+        const QImage picture(QFileInfo(path).dir().filePath(file));
+        QVERIFY(!picture.isNull());
+        const QString mismatch
+            = pictureMismatch(settledCapture(window), picture, panviewPicture, 1, panviewPictureShown);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    }
     requestClose(window);
     QVERIFY2(process.waitForFinished(exitTimeoutMs), "the program did not exit after the close request");
     QCOMPARE(printedBy(process), QString());
