@@ -39,7 +39,7 @@ TComboBox::TComboBox(TComponent* AOwner)
     m_edit = edit;
     QComboBox* c = combo();
     c->setLineEdit(edit);
-    // Completion is this control's own (see KeyPress); Qt's inline
+    // Completion is this control's own (see typeCharacter); Qt's inline
     // completer would complete differently.
     c->setCompleter(nullptr);
     c->setInsertPolicy(QComboBox::NoInsert);
@@ -60,17 +60,6 @@ TComboBox::TComboBox(TComponent* AOwner)
     });
     connect(c, &QComboBox::activated, this, [this](int index) { itemChosen(index); });
     connect(c, &QComboBox::currentIndexChanged, this, [this] { showSelectionInList(); });
-}
-
-TComboBox::~TComboBox()
-{
-    // The field and the combo box widget go after this control is gone;
-    // neither their last events nor their signals may reach it.
-    if (auto* edit = dynamic_cast<TWidgetBase*>(m_edit.data())) {
-        edit->setControl(nullptr);
-        m_edit->disconnect(this);
-    }
-    combo()->disconnect(this);
 }
 
 void TComboBox::updateAccessibleName()
@@ -186,15 +175,14 @@ void TComboBox::Change()
         m_onChange(this);
 }
 
-void TComboBox::KeyPress(QChar& key)
+bool TComboBox::takeCharacter(QChar key)
 {
-    TWinControl::KeyPress(key);
     // Control characters (Backspace, Enter, Esc, shortcuts) go to the field
     // as they are; Backspace deletes without completing.
-    if (key.isNull() || key.unicode() < 0x20 || key.unicode() == 0x7F)
-        return;
+    if (key.unicode() < 0x20 || key.unicode() == 0x7F)
+        return false;
     typeCharacter(key);
-    key = QChar();
+    return true;
 }
 
 void TComboBox::typeCharacter(QChar c)

@@ -33,7 +33,6 @@ class TComboBox : public TWinControl {
     Q_PROPERTY(TNotifyEvent OnChange READ OnChange WRITE SetOnChange)
 public:
     Q_INVOKABLE explicit TComboBox(TComponent* AOwner);
-    ~TComboBox() override;
 
     QString Text() const;
     void SetText(const QString& value);
@@ -56,7 +55,7 @@ public:
     void Loaded() override;
 
 protected:
-    void KeyPress(QChar& key) override;
+    bool takeCharacter(QChar key) override;
     virtual void Change();
 
     bool takesInput() const override { return true; }
