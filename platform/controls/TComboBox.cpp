@@ -188,22 +188,21 @@ bool TComboBox::takeCharacter(QChar key)
 void TComboBox::typeCharacter(QChar c)
 {
     changeText([&] {
-        const QString text = m_edit->text();
-        const QString prefix = (m_edit->hasSelectedText() ? text.left(m_edit->selectionStart()) : text) + c;
+        m_edit->insert(QString(c));
+        const QString prefix = m_edit->text();
         int found = -1;
-        for (int i = 0; i < m_items->Count() && found < 0; ++i) {
-            if (m_items->Strings(i).startsWith(prefix, Qt::CaseInsensitive))
-                found = i;
+        if (m_edit->cursorPosition() == prefix.size()) {
+            for (int i = 0; i < m_items->Count() && found < 0; ++i) {
+                if (m_items->Strings(i).startsWith(prefix, Qt::CaseInsensitive))
+                    found = i;
+            }
         }
         selectKeepingText(found);
-        if (found < 0) {
-            m_edit->insert(QString(c));
+        if (found < 0)
             return;
-        }
-        const QString completed = prefix + m_items->Strings(found).mid(prefix.size());
-        m_edit->selectAll();
-        m_edit->insert(completed);
-        m_edit->setSelection(int(prefix.size()), int(completed.size() - prefix.size()));
+        const QString rest = m_items->Strings(found).mid(prefix.size());
+        m_edit->insert(rest);
+        m_edit->setSelection(int(prefix.size()), int(rest.size()));
     });
 }
 

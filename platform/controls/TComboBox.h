@@ -13,11 +13,11 @@ class QLineEdit;
 // The field's text is free text: it need not be one of the items, and no
 // item is selected until the user chooses one or typing completes to one.
 //
-// Each typed character completes the field: the text before the selection
-// (all of it when nothing is selected) followed by the character is the
-// prefix, and the first item that begins with it, letter case ignored,
-// fills the field as the prefix followed by the rest of the item, with that
-// rest selected so that the next character replaces it.
+// A typed character replaces the selection or goes in at the caret, as in
+// any text field. When nothing follows the caret then, the field's text is
+// a prefix, and the first item that begins with it, letter case ignored,
+// completes it: the rest of the item is added and selected, so that the
+// next character replaces it, and the item becomes the selected one.
 //
 // OnChange follows every change of the text, whatever made it: typing,
 // completion, choosing an item, editing keys, or code (Text, ItemIndex).

@@ -95,18 +95,27 @@ QAbstractItemView* tst_Dropfield::listView()
 }
 
 // Each character arrives as a keyboard delivers it: a key event at the
-// widget with the focus, carrying the character as its text.
+// widget with the focus, carrying the character as its text, with Shift for
+// a capital. "\b" is Backspace, "\x7F" Delete, "←" the left arrow, and
+// another control character is Ctrl with its letter ("\x16" Ctrl+V pastes,
+// "\x1A" Ctrl+Z undoes).
 void tst_Dropfield::type(const QString& text)
 {
     for (QChar c : text) {
+        QWidget* focus = QApplication::focusWidget();
         if (c == u'\b') {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+            QTest::keyClick(focus, Qt::Key_Backspace);
         } else if (c == u'\x7F') {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+            QTest::keyClick(focus, Qt::Key_Delete);
+        } else if (c == u'←') {
+            QTest::keyClick(focus, Qt::Key_Left);
+        } else if (c.unicode() < 0x20) {
+            QTest::keyClick(focus, Qt::Key(Qt::Key_A + c.unicode() - 1), Qt::ControlModifier);
         } else {
             const QChar upper = c.toUpper();
             const Qt::Key key = upper.unicode() < 0x80 ? Qt::Key(upper.unicode()) : Qt::Key_unknown;
-            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), key, QString(c), Qt::NoModifier);
+            const Qt::KeyboardModifiers shift = c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+            QTest::sendKeyEvent(QTest::Click, focus, key, QString(c), shift);
         }
     }
 }
@@ -201,10 +210,15 @@ void tst_Dropfield::completion_data()
     QTest::newRow("Latin letter beside a Cyrillic item") << u""_s << 0 << 0 << u"a"_s << u"a"_s << u""_s << -1;
     QTest::newRow("no item begins with it") << u""_s << 0 << 0 << u"сы"_s << u"сы"_s << u""_s << -1;
     QTest::newRow("stored text typed on") << StoredText << 18 << 0 << u"!"_s << StoredText + u'!' << u""_s << -1;
-    QTest::newRow("whole text is the prefix") << u"э"_s << 0 << 0 << u"т"_s << u"это"_s << u"о"_s << 1;
+    QTest::newRow("whole text is the prefix") << u"э"_s << 1 << 0 << u"т"_s << u"это"_s << u"о"_s << 1;
     QTest::newRow("selection replaced") << StoredText << 0 << 18 << u"i"_s << u"items."_s << u"tems."_s << 5;
     QTest::newRow("text before the selection") << StoredText << 4 << 14 << u"в"_s << u"Это в"_s << u""_s << -1;
-    QTest::newRow("text after the selection dropped") << u"сxyz"_s << 1 << 1 << u"т"_s << u"строки"_s << u"роки"_s << 2;
+    // A character typed before the end goes in where it is typed, as in any
+    // text field, and nothing completes.
+    QTest::newRow("caret at the start") << u"э"_s << 0 << 0 << u"т"_s << u"тэ"_s << u""_s << -1;
+    QTest::newRow("selection at the start replaced")
+        << StoredText << 0 << 3 << u"В"_s << u"В свойство Text."_s << u""_s << -1;
+    QTest::newRow("text after the selection kept") << u"сxyz"_s << 1 << 1 << u"т"_s << u"стyz"_s << u""_s << -1;
 }
 
 void tst_Dropfield::completion()
