@@ -47,9 +47,28 @@ TControl::~TControl()
 {
     if (m_parent)
         m_parent->removeControl(this);
-    if (auto* base = dynamic_cast<TWidgetBase*>(m_widget.data()))
-        base->setControl(nullptr);
-    delete m_widget;
+    if (!m_widget)
+        return;
+    // The widget, and every part of it such as a combo box's field and
+    // list, lets go of this control at once: none of their events, signals
+    // or filtered events may reach it from here on.
+    QList<QObject*> parts = m_widget->findChildren<QObject*>();
+    parts.prepend(m_widget);
+    for (QObject* part : std::as_const(parts)) {
+        if (auto* base = dynamic_cast<TWidgetBase*>(part); base && base->control() == this)
+            base->setControl(nullptr);
+        part->disconnect(this);
+        part->removeEventFilter(this);
+    }
+    // A handler that frees its control runs inside one of the widget's own
+    // events or signals, which Qt finishes after the handler returns; the
+    // widget goes once that is done.
+    if (Platform::HandlerRunning()) {
+        m_widget->hide();
+        m_widget->deleteLater();
+    } else {
+        delete m_widget;
+    }
 }
 
 void TControl::SetParent(TWinControl* parent)

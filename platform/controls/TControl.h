@@ -23,6 +23,10 @@ class TWinControl;
 // The parent is the control the widget is drawn inside and clipped by; it
 // is independent of the owner that frees the control. A control without a
 // parent is never shown.
+//
+// A handler may free the control whose event it handles; nothing reaches
+// the control after that, and its widget goes once Qt is done with the
+// event.
 class TControl : public TComponent {
     Q_OBJECT
     Q_PROPERTY(int Left READ Left WRITE SetLeft)

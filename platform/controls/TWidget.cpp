@@ -26,8 +26,9 @@ bool TWidgetBase::routeEvent(QWidget* receiver, QEvent* event, const std::functi
     } catch (...) {
         Platform::ReportCurrentException();
     }
-    // A handler may have destroyed the control, and with it this widget.
-    if (swallowed || !alive)
+    // A handler may have destroyed the control, and with it this widget;
+    // the event was the control's and goes with it.
+    if (swallowed || !alive || !control)
         return true;
     const bool handled = handle(event);
     try {

@@ -323,8 +323,12 @@ bool TWinControl::offerCharacters(const QString& typed, QString& result)
         KeyPress(key);
         if (!alive)
             return false;
-        if (!key.isNull())
+        if (key.isNull())
+            continue;
+        if (!takeCharacter(key))
             result.append(key);
+        else if (!alive)
+            return false;
     }
     return true;
 }

@@ -77,6 +77,10 @@ protected:
     // Called for each typed character before the control takes it; `key`
     // may be changed, or set to 0 to drop the character.
     virtual void KeyPress(QChar& key);
+    // Takes a typed character that KeyPress left, for a control that types
+    // it itself rather than its widget; false leaves it to the widget. Like
+    // a handler, it may free the control.
+    virtual bool takeCharacter(QChar /*key*/) { return false; }
     // Whether a typed Tab is a character for this control rather than a
     // move to the next control.
     virtual bool wantsTabs() const { return false; }

@@ -19,6 +19,9 @@ void printException(const std::exception& error)
 
 ExceptionReporter reporter = &printException;
 
+// How many handler calls are under way, one inside another.
+int runningHandlers = 0;
+
 } // namespace
 
 void SetExceptionReporter(ExceptionReporter value)
@@ -28,6 +31,10 @@ void SetExceptionReporter(ExceptionReporter value)
 
 bool Dispatch(const std::function<void()>& call)
 {
+    struct Running {
+        Running() { ++runningHandlers; }
+        ~Running() { --runningHandlers; }
+    } running;
     try {
         call();
         return true;
@@ -35,6 +42,11 @@ bool Dispatch(const std::function<void()>& call)
         ReportCurrentException();
     }
     return false;
+}
+
+bool HandlerRunning()
+{
+    return runningHandlers > 0;
 }
 
 void ReportCurrentException()

@@ -20,6 +20,10 @@ namespace Platform {
 // Returns false when the handler failed.
 bool Dispatch(const std::function<void()>& call);
 
+// Whether a handler is running. Code it calls may be deep inside one of a
+// widget's own events, which Qt goes on with once the handler returns.
+bool HandlerRunning();
+
 // Shows the exception being handled in the error box; for use in a catch
 // block.
 void ReportCurrentException();

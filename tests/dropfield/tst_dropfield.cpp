@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
@@ -55,12 +56,19 @@ private slots:
     void completion();
     void backspaceAndDeleteDoNotComplete_data();
     void backspaceAndDeleteDoNotComplete();
+    void undoStepsBackThroughEveryEdit_data();
+    void undoStepsBackThroughEveryEdit();
+    void selectedItemIsTheOneTheTextShows_data();
+    void selectedItemIsTheOneTheTextShows();
     void keyPressHandlerSeesAndChangesEachCharacter();
     void inputMethodCommitCompletes_data();
     void inputMethodCommitCompletes();
     void listOpensBelowTheFieldWithEveryItem();
     void listChoosesAnItem_data();
     void listChoosesAnItem();
+    void typingWhileTheListIsOpenEditsTheField_data();
+    void typingWhileTheListIsOpenEditsTheField();
+    void escapeClosesTheListWithoutChoosing_data();
     void escapeClosesTheListWithoutChoosing();
     void enterDoesNotAddTheText();
     void accessibility();
@@ -74,6 +82,9 @@ private:
     static void type(const QString& text);
     static void setField(const QString& text, int selectionStart, int selectionLength);
     static void openListByKeyboard();
+    static QRect arrowButton();
+    static void clickItem(int row);
+    static QList<int> selectedForAssistiveTechnology();
 
     ErrorBoxWatch m_errorBoxWatch;
     QStringList m_errorBoxes;
@@ -95,18 +106,27 @@ QAbstractItemView* tst_Dropfield::listView()
 }
 
 // Each character arrives as a keyboard delivers it: a key event at the
-// widget with the focus, carrying the character as its text.
+// widget with the focus, carrying the character as its text, with Shift for
+// a capital. "\b" is Backspace, "\x7F" Delete, "←" the left arrow, and
+// another control character is Ctrl with its letter ("\x16" Ctrl+V pastes,
+// "\x1A" Ctrl+Z undoes).
 void tst_Dropfield::type(const QString& text)
 {
     for (QChar c : text) {
+        QWidget* focus = QApplication::focusWidget();
         if (c == u'\b') {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+            QTest::keyClick(focus, Qt::Key_Backspace);
         } else if (c == u'\x7F') {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+            QTest::keyClick(focus, Qt::Key_Delete);
+        } else if (c == u'←') {
+            QTest::keyClick(focus, Qt::Key_Left);
+        } else if (c.unicode() < 0x20) {
+            QTest::keyClick(focus, Qt::Key(Qt::Key_A + c.unicode() - 1), Qt::ControlModifier);
         } else {
             const QChar upper = c.toUpper();
             const Qt::Key key = upper.unicode() < 0x80 ? Qt::Key(upper.unicode()) : Qt::Key_unknown;
-            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), key, QString(c), Qt::NoModifier);
+            const Qt::KeyboardModifiers shift = c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+            QTest::sendKeyEvent(QTest::Click, focus, key, QString(c), shift);
         }
     }
 }
@@ -126,6 +146,38 @@ void tst_Dropfield::openListByKeyboard()
 {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
     QVERIFY(listView()->isVisible());
+}
+
+QRect tst_Dropfield::arrowButton()
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo());
+    option.editable = true;
+    return combo()->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo());
+}
+
+void tst_Dropfield::clickItem(int row)
+{
+    const QRect item = listView()->visualRect(listView()->model()->index(row, 0));
+    QTest::mouseMove(listView()->viewport(), item.center());
+    QTest::mouseClick(listView()->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+}
+
+// The rows of the list that assistive technology is told are selected.
+QList<int> tst_Dropfield::selectedForAssistiveTechnology()
+{
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(combo());
+    QAccessibleInterface* list = nullptr;
+    for (int i = 0; i < box->childCount() && !list; ++i) {
+        if (box->child(i)->role() == QAccessible::List)
+            list = box->child(i);
+    }
+    QList<int> selected;
+    for (int row = 0; list && row < list->childCount(); ++row) {
+        if (list->child(row)->state().selected)
+            selected.append(row);
+    }
+    return selected;
 }
 
 void tst_Dropfield::initTestCase()
@@ -201,10 +253,16 @@ void tst_Dropfield::completion_data()
     QTest::newRow("Latin letter beside a Cyrillic item") << u""_s << 0 << 0 << u"a"_s << u"a"_s << u""_s << -1;
     QTest::newRow("no item begins with it") << u""_s << 0 << 0 << u"сы"_s << u"сы"_s << u""_s << -1;
     QTest::newRow("stored text typed on") << StoredText << 18 << 0 << u"!"_s << StoredText + u'!' << u""_s << -1;
-    QTest::newRow("whole text is the prefix") << u"э"_s << 0 << 0 << u"т"_s << u"это"_s << u"о"_s << 1;
+    QTest::newRow("whole text is the prefix") << u"э"_s << 1 << 0 << u"т"_s << u"это"_s << u"о"_s << 1;
     QTest::newRow("selection replaced") << StoredText << 0 << 18 << u"i"_s << u"items."_s << u"tems."_s << 5;
     QTest::newRow("text before the selection") << StoredText << 4 << 14 << u"в"_s << u"Это в"_s << u""_s << -1;
-    QTest::newRow("text after the selection dropped") << u"сxyz"_s << 1 << 1 << u"т"_s << u"строки"_s << u"роки"_s << 2;
+    // A character typed before the end goes in where it is typed, as in any
+    // text field, and nothing completes.
+    QTest::newRow("caret at the start") << u"э"_s << 0 << 0 << u"т"_s << u"тэ"_s << u""_s << -1;
+    QTest::newRow("caret in the middle") << u"сроки"_s << 1 << 0 << u"т"_s << u"строки"_s << u""_s << 2;
+    QTest::newRow("selection at the start replaced")
+        << StoredText << 0 << 3 << u"В"_s << u"В свойство Text."_s << u""_s << -1;
+    QTest::newRow("text after the selection kept") << u"сxyz"_s << 1 << 1 << u"т"_s << u"стyz"_s << u""_s << -1;
 }
 
 void tst_Dropfield::completion()
@@ -250,6 +308,115 @@ void tst_Dropfield::backspaceAndDeleteDoNotComplete()
     type(typed);
     QCOMPARE(Form1->ComboBox1->Text(), after);
     QCOMPARE(edit()->cursorPosition(), int(after.size()));
+}
+
+void tst_Dropfield::undoStepsBackThroughEveryEdit_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QStringList>("undone");
+
+    // Each step comes after "!" typed on the stored text and the whole text
+    // selected; undoing steps back through what the step did, the "!" and
+    // down to the stored text.
+    const QString typedOn = StoredText + u'!';
+    QTest::newRow("completion") << u"с"_s << u"строки"_s << QStringList{typedOn, StoredText};
+    QTest::newRow("completion in capitals") << u"СТ"_s << u"СТроки"_s << QStringList{u"Строки"_s, typedOn, StoredText};
+    QTest::newRow("completion typed on") << u"ст"_s << u"строки"_s << QStringList{u"строки"_s, typedOn, StoredText};
+    QTest::newRow("item chosen with Down") << u"с, Down"_s << u"в"_s << QStringList{u"строки"_s, typedOn, StoredText};
+    QTest::newRow("item chosen with Enter in the list")
+        << u"с, list Enter"_s << u"в"_s << QStringList{u"строки"_s, typedOn, StoredText};
+    QTest::newRow("item clicked in the list")
+        << u"с, list click"_s << u"в"_s << QStringList{u"строки"_s, typedOn, StoredText};
+    QTest::newRow("paste") << u"\x16"_s << u"пп"_s << QStringList{typedOn, StoredText};
+}
+
+// Ctrl+Z steps back through every change of the text, completion and
+// choosing an item included, and redoing them all comes back to where the
+// user was, with the item selected again.
+void tst_Dropfield::undoStepsBackThroughEveryEdit()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, after);
+    QFETCH(QStringList, undone);
+
+    QApplication::clipboard()->setText(u"пп"_s);
+    setField(StoredText, int(StoredText.size()), 0);
+    type(u"!\x01"_s);
+    const QStringList parts = step.split(u", "_s);
+    type(parts.at(0));
+    if (parts.value(1) == u"Down") {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    } else if (parts.value(1) == u"list Enter") {
+        openListByKeyboard();
+        QTest::keyClick(listView(), Qt::Key_Down);
+        QTest::keyClick(listView(), Qt::Key_Return);
+    } else if (parts.value(1) == u"list click") {
+        openListByKeyboard();
+        clickItem(3);
+    }
+    QTRY_VERIFY(!listView()->isVisible());
+    QCOMPARE(Form1->ComboBox1->Text(), after);
+    const int item = Form1->ComboBox1->ItemIndex();
+
+    for (const QString& text : undone) {
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence::Undo);
+        QCOMPARE(Form1->ComboBox1->Text(), text);
+    }
+    QVERIFY(!edit()->isUndoAvailable());
+    QCOMPARE(Form1->ComboBox1->ItemIndex(), -1);
+    // Qt groups what one redo brings back as it likes; redoing all of it
+    // must come back to the end.
+    for (int i = 0; i < 10 && edit()->isRedoAvailable(); ++i)
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence::Redo);
+    QCOMPARE(Form1->ComboBox1->Text(), after);
+    QCOMPARE(Form1->ComboBox1->ItemIndex(), item);
+}
+
+void tst_Dropfield::selectedItemIsTheOneTheTextShows_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("itemIndex");
+    QTest::addColumn<bool>("wheel");
+    QTest::addColumn<QString>("next");
+
+    // From an empty field; Down, or the wheel turned down, then chooses the
+    // item after the selected one, or the first when none is.
+    QTest::newRow("completed") << u"с"_s << 2 << false << u"в"_s;
+    QTest::newRow("Backspace to the empty field") << u"с\b\b"_s << -1 << false << u"А"_s;
+    QTest::newRow("Backspace over the completed rest") << u"с\b"_s << -1 << false << u"А"_s;
+    QTest::newRow("Backspace over the completed rest, wheel") << u"с\b"_s << -1 << true << u"А"_s;
+    QTest::newRow("typed on past every item") << u"свх"_s << -1 << false << u"А"_s;
+    QTest::newRow("Backspace undone") << u"с\b\x1A"_s << 2 << false << u"в"_s;
+    QTest::newRow("an item's text pasted") << u"\x16"_s << 1 << false << u"строки"_s;
+    QTest::newRow("an item's text in other letters") << u"ЭТО"_s << 1 << true << u"строки"_s;
+}
+
+// The selected item is the one the field shows, whatever edit made the
+// text; the arrows and the wheel step from it.
+void tst_Dropfield::selectedItemIsTheOneTheTextShows()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, itemIndex);
+    QFETCH(bool, wheel);
+    QFETCH(QString, next);
+
+    QApplication::clipboard()->setText(u"это"_s);
+    setField(QString(), 0, 0);
+    type(typed);
+    QCOMPARE(Form1->ComboBox1->ItemIndex(), itemIndex);
+    QCOMPARE(selectedForAssistiveTechnology(), itemIndex < 0 ? QList<int>() : QList<int>{itemIndex});
+    if (wheel) {
+        // The field passes the wheel on to the combo box.
+        const QPointF at = QRectF(combo()->rect()).center();
+        QWheelEvent down(
+            at, combo()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo(), &down);
+    } else {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    }
+    QCOMPARE(Form1->ComboBox1->Text(), next);
+    QCOMPARE(Form1->ComboBox1->ItemIndex(), int(StoredItems.indexOf(next)));
 }
 
 void tst_Dropfield::keyPressHandlerSeesAndChangesEachCharacter()
@@ -308,12 +475,7 @@ void tst_Dropfield::inputMethodCommitCompletes()
 void tst_Dropfield::listOpensBelowTheFieldWithEveryItem()
 {
     // The button opens the list; F4 closes and opens it too.
-    QStyleOptionComboBox option;
-    option.initFrom(combo());
-    option.editable = true;
-    const QRect button
-        = combo()->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo());
-    QTest::mouseClick(combo(), Qt::LeftButton, Qt::NoModifier, button.center());
+    QTest::mouseClick(combo(), Qt::LeftButton, Qt::NoModifier, arrowButton().center());
     QTRY_VERIFY(listView()->isVisible());
     QTest::keyClick(listView(), Qt::Key_F4);
     QTRY_VERIFY(!listView()->isVisible());
@@ -338,18 +500,20 @@ void tst_Dropfield::listOpensBelowTheFieldWithEveryItem()
 
 void tst_Dropfield::listChoosesAnItem_data()
 {
-    QTest::addColumn<bool>("byMouse");
+    QTest::addColumn<QString>("how");
     QTest::addColumn<int>("row");
 
-    QTest::newRow("mouse") << true << 4;
-    QTest::newRow("mouse on the first item") << true << 0;
-    QTest::newRow("keyboard") << false << 4;
-    QTest::newRow("keyboard on the first item") << false << 0;
+    QTest::newRow("mouse") << u"click"_s << 4;
+    QTest::newRow("mouse on the first item") << u"click"_s << 0;
+    // The button pressed, the mouse dragged onto the item and let go there.
+    QTest::newRow("mouse dragged from the button") << u"drag"_s << 4;
+    QTest::newRow("keyboard") << u"keyboard"_s << 4;
+    QTest::newRow("keyboard on the first item") << u"keyboard"_s << 0;
 }
 
 void tst_Dropfield::listChoosesAnItem()
 {
-    QFETCH(bool, byMouse);
+    QFETCH(QString, how);
     QFETCH(int, row);
 
     KeyWatcher watcher;
@@ -361,12 +525,17 @@ void tst_Dropfield::listChoosesAnItem()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
     const int changesBefore = watcher.changes;
 
-    openListByKeyboard();
-    if (byMouse) {
-        const QRect item = listView()->visualRect(listView()->model()->index(row, 0));
-        QTest::mouseMove(listView()->viewport(), item.center());
-        QTest::mouseClick(listView()->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+    if (how == u"click") {
+        openListByKeyboard();
+        clickItem(row);
+    } else if (how == u"drag") {
+        QTest::mousePress(combo(), Qt::LeftButton, Qt::NoModifier, arrowButton().center());
+        QTRY_VERIFY(listView()->isVisible());
+        const QPoint item = listView()->visualRect(listView()->model()->index(row, 0)).center();
+        QTest::mouseMove(listView()->viewport(), item);
+        QTest::mouseRelease(listView()->viewport(), Qt::LeftButton, Qt::NoModifier, item);
     } else {
+        openListByKeyboard();
         QTest::keyClick(listView(), Qt::Key_Home);
         for (int i = 0; i < row; ++i)
             QTest::keyClick(listView(), Qt::Key_Down);
@@ -381,15 +550,86 @@ void tst_Dropfield::listChoosesAnItem()
     QCOMPARE(QApplication::focusWidget(), combo());
 }
 
+void tst_Dropfield::typingWhileTheListIsOpenEditsTheField_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("inputMethod");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("highlighted");
+
+    // "before" is typed into the empty field before the list opens.
+    QTest::newRow("letters complete") << QString() << u"св"_s << false << u"свойстве"_s << 4;
+    QTest::newRow("capitals complete") << QString() << u"СВ"_s << false << u"СВойстве"_s << 4;
+    QTest::newRow("Backspace deletes") << QString() << u"св\b"_s << false << u"св"_s << -1;
+    QTest::newRow("no item begins with it") << QString() << u"сы"_s << false << u"сы"_s << -1;
+    QTest::newRow("the caret moved back") << QString() << u"ы←с"_s << false << u"сы"_s << -1;
+    QTest::newRow("input method") << QString() << u"ст"_s << true << u"строки"_s << 2;
+    QTest::newRow("the completed rest replaced") << u"с"_s << u"в"_s << false << u"свойстве"_s << 4;
+    QTest::newRow("the completed rest replaced, no item") << u"св"_s << u"х"_s << false << u"свх"_s << -1;
+}
+
+// With the list open the field still takes what is typed, and the list
+// highlights the item the field is completed to; the list stays open.
+void tst_Dropfield::typingWhileTheListIsOpenEditsTheField()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    QFETCH(bool, inputMethod);
+    QFETCH(QString, after);
+    QFETCH(int, highlighted);
+
+    setField(QString(), 0, 0);
+    type(before);
+    openListByKeyboard();
+    if (inputMethod) {
+        QInputMethodEvent committed;
+        committed.setCommitString(typed);
+        QApplication::sendEvent(QApplication::focusWidget(), &committed);
+    } else {
+        type(typed);
+    }
+
+    QCOMPARE(Form1->ComboBox1->Text(), after);
+    QCOMPARE(Form1->ComboBox1->ItemIndex(), highlighted);
+    QVERIFY(listView()->isVisible());
+    const QModelIndexList selected = listView()->selectionModel()->selectedIndexes();
+    QCOMPARE(selected.size(), highlighted < 0 ? 0 : 1);
+    if (highlighted >= 0)
+        QCOMPARE(selected.front().row(), highlighted);
+}
+
+void tst_Dropfield::escapeClosesTheListWithoutChoosing_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("itemIndex");
+
+    QTest::newRow("no item selected") << QString() << StoredText << -1;
+    QTest::newRow("an item selected") << u"с"_s << u"строки"_s << 2;
+}
+
+// Esc leaves the text and the selected item as they were, and assistive
+// technology is told that item is the selected one again, not the item the
+// list highlighted.
 void tst_Dropfield::escapeClosesTheListWithoutChoosing()
 {
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    QFETCH(int, itemIndex);
+
+    if (!typed.isEmpty()) {
+        setField(QString(), 0, 0);
+        type(typed);
+    }
     openListByKeyboard();
     QTest::keyClick(listView(), Qt::Key_Down);
     QTest::keyClick(listView(), Qt::Key_Down);
     QTest::keyClick(listView(), Qt::Key_Escape);
     QTRY_VERIFY(!listView()->isVisible());
-    QCOMPARE(Form1->ComboBox1->Text(), StoredText);
-    QCOMPARE(Form1->ComboBox1->ItemIndex(), -1);
+    QCOMPARE(Form1->ComboBox1->Text(), text);
+    QCOMPARE(Form1->ComboBox1->ItemIndex(), itemIndex);
+    QCOMPARE(selectedForAssistiveTechnology(), itemIndex < 0 ? QList<int>() : QList<int>{itemIndex});
     QVERIFY(Form1->widget()->isVisible());
 }
 

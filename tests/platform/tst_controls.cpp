@@ -189,7 +189,8 @@ private slots:
     void indexErrorsNameTheirList();
     void fontHeightIsCharacterOrCellHeight_data();
     void fontHeightIsCharacterOrCellHeight();
-    void keyPressHandlerMayDestroyItsControl();
+    void handlerMayDestroyItsControl_data();
+    void handlerMayDestroyItsControl();
     void comboBoxDestroyedWhileInUse();
     void comboBoxOffersEnterToTheFormUnlessItsListIsOpen_data();
     void comboBoxOffersEnterToTheFormUnlessItsListIsOpen();
@@ -615,18 +616,73 @@ void tst_Controls::fontHeightIsCharacterOrCellHeight()
     }
 }
 
-void tst_Controls::keyPressHandlerMayDestroyItsControl()
-{
-    TTestForm form(nullptr);
-    QPointer<TMemo> memo = place<TMemo>(&form, &form);
-    memo->SetOnKeyPress(TKeyPressEvent(&form, &TTestForm::DestroyingKeyPress));
-    form.Show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+namespace {
 
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, u"q"_s);
-    QApplication::sendEvent(memo->widget(), &press);
-    QVERIFY(!memo);
+// Frees the control whose change it is told of.
+struct ChangeDestroyer : QObject {
+    void Change(TObject* Sender) { delete Sender; }
+};
+
+} // namespace
+
+void tst_Controls::handlerMayDestroyItsControl_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+
+    const QString keyPress = u"OnKeyPress"_s;
+    const QString change = u"OnChange"_s;
+    for (const QString& className :
+        {u"TMemo"_s, u"TEdit"_s, u"TComboBox"_s, u"TListBox"_s, u"TScrollBar"_s, u"TButton"_s}) {
+        QTest::newRow(qPrintable(className + u": a key handler destroys its control"_s))
+            << className << keyPress << int(Qt::Key_Q) << u"q"_s;
+    }
+    QTest::newRow("TEdit: a change handler destroys its control") << u"TEdit"_s << change << int(Qt::Key_Q) << u"q"_s;
+    QTest::newRow("TComboBox: a change handler destroys its control, typing")
+        << u"TComboBox"_s << change << int(Qt::Key_Q) << u"q"_s;
+    QTest::newRow("TComboBox: a change handler destroys its control, completing")
+        << u"TComboBox"_s << change << int(Qt::Key_C) << u"c"_s;
+    QTest::newRow("TComboBox: a change handler destroys its control, Backspace")
+        << u"TComboBox"_s << change << int(Qt::Key_Backspace) << QString();
+    QTest::newRow("TComboBox: a change handler destroys its control, Down")
+        << u"TComboBox"_s << change << int(Qt::Key_Down) << QString();
+    QTest::newRow("TScrollBar: a change handler destroys its control")
+        << u"TScrollBar"_s << change << int(Qt::Key_Right) << QString();
+}
+
+// A handler may free the very control that called it, from any of its
+// events; nothing of the control is touched after that.
+void tst_Controls::handlerMayDestroyItsControl()
+{
+    QFETCH(QString, className);
+    QFETCH(QString, event);
+    QFETCH(int, key);
+    QFETCH(QString, text);
+
+    TTestForm form(nullptr);
+    auto* control = qobject_cast<TWinControl*>(FindComponentClass(className)->newInstance(Q_ARG(TComponent*, &form)));
+    QVERIFY(control);
+    control->SetParent(&form);
+    if (auto* box = qobject_cast<TComboBox*>(control)) {
+        box->Items()->Add(u"abc"_s);
+        box->SetText(u"ab"_s);
+    }
+    ChangeDestroyer destroyer;
+    const QVariant handler = event == u"OnKeyPress"
+        ? QVariant::fromValue(TKeyPressEvent(&form, &TTestForm::DestroyingKeyPress))
+        : QVariant::fromValue(TNotifyEvent(&destroyer, &ChangeDestroyer::Change));
+    QVERIFY(control->setProperty(qPrintable(event), handler));
+    QVERIFY(showActive(&form));
+    control->SetFocus();
+    const QPointer<TWinControl> alive = control;
+    const QPointer<QWidget> widget = control->widget();
+
+    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key(key), text, Qt::NoModifier);
+    QVERIFY(!alive);
     QCOMPARE(form.ControlCount(), 0);
+    QTRY_VERIFY(!widget);
 }
 
 namespace {
