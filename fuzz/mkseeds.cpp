@@ -158,16 +158,16 @@ QByteArray runLengthBitmap(qint32 width, qint32 height, quint16 bitCount, quint3
 int pictureSeeds()
 {
     constexpr quint32 Rle8 = 1;
-    const qint64 limit = qint64(TPicture::AllocationLimitMiB) * 1024 * 1024;
-    // Pictures 8192 pixels high and one pixel wider than the limit admits:
-    // of 8 bits a pixel, stored from the bottom up and from the top down,
-    // and one whose header says 32 bits a pixel and run-length encoding,
-    // which is decoded to 32 bits a pixel and so needs less data.
+    const qint64 limit = qint64(TPicture::DefaultAllocationLimitMiB) * 1024 * 1024;
+    // Pictures 8192 pixels high and one pixel wider than the limit admits,
+    // every picture being decoded to 4 bytes a pixel: of 8 bits a pixel,
+    // stored from the bottom up and from the top down, and one whose header
+    // says 32 bits a pixel and run-length encoding.
     constexpr qint32 Height = 8192;
-    const auto widthPast = [&](int bytesPerPixel) { return qint32(limit / Height / bytesPerPixel + 1); };
-    const bool written = write(u"too-large-rle8.bmp"_s, runLengthBitmap(widthPast(1), Height, 8, Rle8))
-        && write(u"too-large-rle8-top-down.bmp"_s, runLengthBitmap(widthPast(1), -Height, 8, Rle8))
-        && write(u"too-large-32-bit-rle8.bmp"_s, runLengthBitmap(widthPast(4), Height, 32, Rle8));
+    const qint32 widthPast = qint32(limit / Height / 4 + 1);
+    const bool written = write(u"too-large-rle8.bmp"_s, runLengthBitmap(widthPast, Height, 8, Rle8))
+        && write(u"too-large-rle8-top-down.bmp"_s, runLengthBitmap(widthPast, -Height, 8, Rle8))
+        && write(u"too-large-32-bit-rle8.bmp"_s, runLengthBitmap(widthPast, Height, 32, Rle8));
     return written ? 0 : 1;
 }
 
