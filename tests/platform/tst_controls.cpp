@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -192,6 +193,7 @@ private slots:
     void comboBoxDestroyedWhileInUse();
     void comboBoxOffersEnterToTheFormUnlessItsListIsOpen_data();
     void comboBoxOffersEnterToTheFormUnlessItsListIsOpen();
+    void buttonEnterWouldPressIsFramedInTheClassicLook();
     void doubleClickStaysWithTheControlItLandsOn();
     void clickOnTheFormLeavesTheFocusAlone();
     void autoSizedFormEnclosesItsVisibleControls();
@@ -711,6 +713,54 @@ void tst_Controls::comboBoxOffersEnterToTheFormUnlessItsListIsOpen()
     QCOMPARE(box->Text(), text);
     QTRY_VERIFY(!combo->view()->isVisible());
     QCOMPARE(box->Items()->Count(), 2);
+}
+
+// In the classic look the button that Enter would press, the default one
+// or the focused one, is drawn framed; every other button keeps a bevel as
+// large as itself.
+void tst_Controls::buttonEnterWouldPressIsFramedInTheClassicLook()
+{
+    const std::unique_ptr<QStyle> classic(QStyleFactory::create(u"Windows"_s));
+    TForm form(nullptr);
+    auto* edit = place<TEdit>(&form, &form);
+    auto* ok = place<TButton>(&form, &form);
+    ok->SetBounds(8, 40, 75, 25);
+    ok->SetDefault(true);
+    auto* cancel = place<TButton>(&form, &form);
+    cancel->SetBounds(100, 40, 75, 25);
+    for (TButton* button : {ok, cancel})
+        button->widget()->setStyle(classic.get());
+    QVERIFY(showActive(&form));
+
+    // The frame is a line of the shadow colour down the left edge; a bevel
+    // that fills the button starts there with its light side.
+    const auto leftEdge = [](TButton* button) {
+        const QImage image = button->widget()->grab().toImage();
+        const QPalette palette = button->widget()->palette();
+        QString edge;
+        for (int y = 2; y < image.height() - 3; ++y) {
+            const QRgb c = image.pixel(0, y);
+            const QString kind = c == palette.color(QPalette::Shadow).rgb() ? u"frame"_s
+                : c == palette.color(QPalette::Light).rgb()                 ? u"bevel"_s
+                                                                            : QColor(c).name();
+            if (!edge.isEmpty() && kind != edge)
+                return u"mixed"_s;
+            edge = kind;
+        }
+        return edge;
+    };
+    edit->SetFocus();
+    QCOMPARE(leftEdge(ok), u"frame"_s);
+    QCOMPARE(leftEdge(cancel), u"bevel"_s);
+    cancel->SetFocus();
+    QCOMPARE(leftEdge(ok), u"bevel"_s);
+    QCOMPARE(leftEdge(cancel), u"frame"_s);
+    ok->SetFocus();
+    QCOMPARE(leftEdge(ok), u"frame"_s);
+    QCOMPARE(leftEdge(cancel), u"bevel"_s);
+    edit->SetFocus();
+    QCOMPARE(leftEdge(ok), u"frame"_s);
+    QCOMPARE(leftEdge(cancel), u"bevel"_s);
 }
 
 void tst_Controls::doubleClickStaysWithTheControlItLandsOn()
