@@ -233,6 +233,11 @@ private slots:
     void textChangeFollowsEveryCause_data();
     void textChangeFollowsEveryCause();
     void maskedTextCannotBeCopied();
+    void maskedCharacterShowsAsOneMask_data();
+    void maskedCharacterShowsAsOneMask();
+    void maskedCaretMovesOverWholeCharacters_data();
+    void maskedCaretMovesOverWholeCharacters();
+    void maskedClickLandsBetweenCharacters();
     void editHeightFollowsTheFontUnlessAutoSizeIsOff();
 };
 
@@ -1786,6 +1791,157 @@ void tst_Controls::maskedTextCannotBeCopied()
 
     edit->SetPasswordChar(QChar());
     QCOMPARE(line->displayText(), u"secret"_s);
+}
+
+namespace {
+
+// A masked edit of the same size as every other, on `form`.
+TEdit* placeMasked(TForm& form, int top)
+{
+    auto* edit = place<TEdit>(&form, &form);
+    edit->SetBounds(8, top, 121, 21);
+    edit->SetPasswordChar(u'@');
+    return edit;
+}
+
+// Types `text` into the focused widget a character at a time, as a
+// keyboard does: an emoji comes as one key with both its UTF-16 units.
+void typeCharacters(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QTest::sendKeyEvent(
+            QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, text.mid(i, length), Qt::NoModifier);
+        i += length - 1;
+    }
+}
+
+} // namespace
+
+void tst_Controls::maskedCharacterShowsAsOneMask_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("how");
+    // A text of letters that shows the same.
+    QTest::addColumn<QString>("lookalike");
+
+    QTest::newRow("an emoji") << u"😀"_s << u"code"_s << u"a"_s;
+    QTest::newRow("an emoji between letters") << u"д😀b"_s << u"code"_s << u"abc"_s;
+    QTest::newRow("two emoji") << u"😀🎉"_s << u"code"_s << u"ab"_s;
+    QTest::newRow("an emoji typed") << u"x😀y"_s << u"typed"_s << u"abc"_s;
+    QTest::newRow("an emoji pasted") << u"😀😀z"_s << u"pasted"_s << u"abc"_s;
+    // Halves of pairs that are not pairs are characters of their own.
+    QTest::newRow("lone surrogates") << u"\xD83D"
+                                        "a"
+                                        "\xDE00"_s
+                                     << u"code"_s << u"abc"_s;
+}
+
+// Each character shows as one mask, an emoji (two UTF-16 units) too.
+void tst_Controls::maskedCharacterShowsAsOneMask()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, how);
+    QFETCH(QString, lookalike);
+    TForm form(nullptr);
+    TEdit* edit = placeMasked(form, 8);
+    TEdit* letters = placeMasked(form, 40);
+    auto* button = place<TButton>(&form, &form);
+    button->SetTop(80);
+    QVERIFY(showActive(&form));
+    edit->SetFocus();
+    if (how == u"typed") {
+        typeCharacters(text);
+    } else if (how == u"pasted") {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(edit->widget(), Qt::Key_V, Qt::ControlModifier);
+    } else {
+        edit->SetText(text);
+    }
+    QCOMPARE(edit->Text(), text);
+    letters->SetText(lookalike);
+    // Neither shows a caret.
+    button->SetFocus();
+
+    const QImage shown = edit->widget()->grab().toImage();
+    QCOMPARE(shown, letters->widget()->grab().toImage());
+    letters->SetText(lookalike + u'x');
+    QVERIFY(shown != letters->widget()->grab().toImage());
+}
+
+void tst_Controls::maskedCaretMovesOverWholeCharacters_data()
+{
+    QTest::addColumn<QTestEventList>("keys");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("selected");
+
+    // The edit holds "a😀b": the emoji is units 1 and 2.
+    const auto keys = [](std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>> clicks) {
+        QTestEventList list;
+        for (const auto& [key, modifiers] : clicks)
+            list.addKeyClick(key, modifiers);
+        return list;
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    QTest::newRow("Right steps over it") << keys({{Qt::Key_Home, none}, {Qt::Key_Right, none}, {Qt::Key_Right, none}})
+                                         << u"a😀b"_s << 3 << QString();
+    QTest::newRow("Left steps over it") << keys({{Qt::Key_End, none}, {Qt::Key_Left, none}, {Qt::Key_Left, none}})
+                                        << u"a😀b"_s << 1 << QString();
+    QTest::newRow("Shift+Right selects it whole")
+        << keys({{Qt::Key_Home, none}, {Qt::Key_Right, none}, {Qt::Key_Right, Qt::ShiftModifier}}) << u"a😀b"_s << 3
+        << u"😀"_s;
+    QTest::newRow("Shift+Left selects it whole")
+        << keys({{Qt::Key_End, none}, {Qt::Key_Left, none}, {Qt::Key_Left, Qt::ShiftModifier}}) << u"a😀b"_s << 1
+        << u"😀"_s;
+    QTest::newRow("Delete takes it whole")
+        << keys({{Qt::Key_Home, none}, {Qt::Key_Right, none}, {Qt::Key_Delete, none}}) << u"ab"_s << 1 << QString();
+    QTest::newRow("Backspace takes it whole")
+        << keys({{Qt::Key_End, none}, {Qt::Key_Left, none}, {Qt::Key_Backspace, none}}) << u"ab"_s << 1 << QString();
+    QTest::newRow("a letter typed after it leaves it whole")
+        << keys({{Qt::Key_Home, none}, {Qt::Key_Right, none}, {Qt::Key_Right, none}, {Qt::Key_X, none}}) << u"a😀xb"_s
+        << 4 << QString();
+}
+
+// Qt stops its caret between the two halves of an emoji in a masked
+// field, where a typed character or Delete would break the emoji apart.
+void tst_Controls::maskedCaretMovesOverWholeCharacters()
+{
+    QFETCH(QTestEventList, keys);
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(QString, selected);
+    TForm form(nullptr);
+    TEdit* edit = placeMasked(form, 8);
+    edit->SetText(u"a😀b"_s);
+    QVERIFY(showActive(&form));
+    edit->SetFocus();
+    auto* line = static_cast<QLineEdit*>(edit->widget());
+    keys.simulate(line);
+    QCOMPARE(edit->Text(), text);
+    QCOMPARE(line->cursorPosition(), caret);
+    QCOMPARE(line->selectedText(), selected);
+}
+
+// Wherever a click lands, the caret stands between whole characters; a
+// double click selects the masked text, which is one word.
+void tst_Controls::maskedClickLandsBetweenCharacters()
+{
+    TForm form(nullptr);
+    TEdit* edit = placeMasked(form, 8);
+    edit->SetText(u"😀a😀"_s);
+    QVERIFY(showActive(&form));
+    edit->SetFocus();
+    auto* line = static_cast<QLineEdit*>(edit->widget());
+    QSet<int> reached;
+    for (int x = 0; x < line->width(); ++x) {
+        QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, QPoint(x, line->height() / 2));
+        reached.insert(line->cursorPosition());
+    }
+    QCOMPARE(reached, (QSet<int>{0, 2, 3, 5}));
+
+    QTest::mouseDClick(line, Qt::LeftButton, Qt::NoModifier, QPoint(5, line->height() / 2));
+    QCOMPARE(line->selectedText(), edit->Text());
 }
 
 void tst_Controls::editHeightFollowsTheFontUnlessAutoSizeIsOff()
