@@ -1,5 +1,7 @@
 #include "controls/MaskedLineEdit.h"
 
+#include "controls/MaskedAccessible.h"
+
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -62,6 +64,7 @@ struct MaskedLineEdit::Placement {
 
 MaskedLineEdit::MaskedLineEdit()
 {
+    MaskedAccessible::install();
     connect(this, &QLineEdit::cursorPositionChanged, this, [this](int from, int to) {
         if (!isMasked())
             return;
@@ -82,11 +85,14 @@ void MaskedLineEdit::setMask(QChar mask)
 {
     if (mask == m_mask)
         return;
+    const bool wasMasked = isMasked();
     m_mask = mask;
     QProxyStyle* replaced = std::exchange(m_style, isMasked() ? new MaskStyle(mask, this) : nullptr);
     setStyle(m_style);
     delete replaced;
     setEchoMode(isMasked() ? QLineEdit::Password : QLineEdit::Normal);
+    if (wasMasked != isMasked())
+        MaskedAccessible::forget(this);
     m_scroll = 0;
     restartCaret();
 }

@@ -15,7 +15,9 @@ class QTextLayout;
 // two UTF-16 units, shows as one mask like a letter. Qt would draw one mask
 // for each unit and let the caret, the mouse and Delete stop between the two
 // halves of such a pair; here they move over whole characters.
-// What input methods learn of a masked editor is where its caret shows.
+//
+// What assistive technology and input methods learn of a masked editor is
+// the masked text and positions in it (see MaskedAccessible.h).
 class MaskedLineEdit : public TWidget<QLineEdit> {
 public:
     MaskedLineEdit();

@@ -6,9 +6,10 @@ class MaskedLineEdit;
 
 // A one-line text field. With AutoSize on, its height follows its font; off,
 // it keeps the height it was given. A PasswordChar other than #0 shows every
-// character as that one while Text stays the real text, and the masked text
-// cannot be copied or dragged out (see MaskedLineEdit). OnChange follows
-// every change of the text, whatever made it.
+// character as that one while Text stays the real text; the masked text
+// cannot be copied or dragged out, and assistive technology learns only the
+// masks (see MaskedLineEdit). OnChange follows every change of the text,
+// whatever made it.
 class TEdit : public TWinControl {
     Q_OBJECT
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)

@@ -238,6 +238,7 @@ private slots:
     void maskedCaretMovesOverWholeCharacters_data();
     void maskedCaretMovesOverWholeCharacters();
     void maskedClickLandsBetweenCharacters();
+    void maskedEditTellsAssistiveTechnologyOnlyMasks();
     void editHeightFollowsTheFontUnlessAutoSizeIsOff();
 };
 
@@ -1942,6 +1943,83 @@ void tst_Controls::maskedClickLandsBetweenCharacters()
 
     QTest::mouseDClick(line, Qt::LeftButton, Qt::NoModifier, QPoint(5, line->height() / 2));
     QCOMPARE(line->selectedText(), edit->Text());
+}
+
+// A masked field tells assistive technology its masks and their places, and
+// nothing of its text: not its characters nor how many UTF-16 units they
+// take. What it is asked to do it does in the real text.
+void tst_Controls::maskedEditTellsAssistiveTechnologyOnlyMasks()
+{
+    TForm form(nullptr);
+    TEdit* edit = placeMasked(form, 8);
+    QVERIFY(showActive(&form));
+    edit->SetFocus();
+    edit->SetText(u"я😀zx"_s);
+    auto* line = static_cast<QLineEdit*>(edit->widget());
+    line->setSelection(1, 2);
+
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(line);
+    QVERIFY(field);
+    QCOMPARE(field->role(), QAccessible::EditableText);
+    QVERIFY(field->state().passwordEdit);
+    QCOMPARE(field->text(QAccessible::Value), u"@@@@"_s);
+    QAccessibleTextInterface* text = field->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), 4);
+    QCOMPARE(text->text(0, 4), u"@@@@"_s);
+    QCOMPARE(text->cursorPosition(), 2);
+    QCOMPARE(text->selectionCount(), 1);
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(1, 2));
+    QCOMPARE(text->textAtOffset(1, QAccessible::CharBoundary, &start, &end), u"@"_s);
+    QCOMPARE(std::pair(start, end), std::pair(1, 2));
+    QCOMPARE(text->textAtOffset(1, QAccessible::WordBoundary, &start, &end), u"@@@@"_s);
+    QCOMPARE(std::pair(start, end), std::pair(0, 4));
+    QCOMPARE(text->textAfterOffset(3, QAccessible::CharBoundary, &start, &end), QString());
+    QCOMPARE(text->textBeforeOffset(3, QAccessible::CharBoundary, &start, &end), u"@"_s);
+    QCOMPARE(std::pair(start, end), std::pair(2, 3));
+    // The masks lie side by side where they show, each as wide as the others.
+    QRect previous;
+    for (int i = 0; i < 4; ++i) {
+        const QRect r = text->characterRect(i);
+        QVERIFY(!r.isEmpty());
+        if (i > 0) {
+            QCOMPARE(r.left(), previous.right() + 1);
+            QCOMPARE(r.size(), previous.size());
+        }
+        QCOMPARE(text->offsetAtPoint(r.topLeft() + QPoint(1, r.height() / 2)), i);
+        previous = r;
+    }
+    QVERIFY(QRect(line->mapToGlobal(QPoint(0, 0)), line->size()).contains(previous));
+
+    // Positions in the masks are characters of the text.
+    text->setCursorPosition(2);
+    QCOMPARE(line->cursorPosition(), 3);
+    text->setSelection(0, 0, 2);
+    QCOMPARE(line->selectedText(), u"я😀"_s);
+    QAccessibleEditableTextInterface* editable = field->editableTextInterface();
+    QVERIFY(editable);
+    editable->deleteText(1, 2);
+    QCOMPARE(edit->Text(), u"яzx"_s);
+    editable->insertText(1, u"🎉"_s);
+    QCOMPARE(edit->Text(), u"я🎉zx"_s);
+    editable->replaceText(2, 4, u"q"_s);
+    QCOMPARE(edit->Text(), u"я🎉q"_s);
+    QCOMPARE(text->text(0, text->characterCount()), u"@@@"_s);
+
+    // Unmasked, the field shows its text and tells it; masked again, it does
+    // not.
+    edit->SetPasswordChar(QChar());
+    field = QAccessible::queryAccessibleInterface(line);
+    QVERIFY(!field->state().passwordEdit);
+    QCOMPARE(field->textInterface()->text(0, 4), u"я🎉q"_s);
+    edit->SetPasswordChar(u'*');
+    field = QAccessible::queryAccessibleInterface(line);
+    QVERIFY(field->state().passwordEdit);
+    QCOMPARE(field->text(QAccessible::Value), u"***"_s);
+    QCOMPARE(field->textInterface()->text(0, 3), u"***"_s);
 }
 
 void tst_Controls::editHeightFollowsTheFontUnlessAutoSizeIsOff()
