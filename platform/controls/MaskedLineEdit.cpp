@@ -1,6 +1,7 @@
 #include "controls/MaskedLineEdit.h"
 
 #include "controls/MaskedAccessible.h"
+#include "core/Secrets.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -72,13 +73,20 @@ MaskedLineEdit::MaskedLineEdit()
         restartCaret();
     });
     connect(this, &QLineEdit::textChanged, this, [this] {
-        if (isMasked())
-            restartCaret();
+        if (!isMasked())
+            return;
+        holdText();
+        restartCaret();
     });
     connect(this, &QLineEdit::selectionChanged, this, [this] {
         if (isMasked())
             update();
     });
+}
+
+MaskedLineEdit::~MaskedLineEdit()
+{
+    wipeReplaced();
 }
 
 void MaskedLineEdit::setMask(QChar mask)
@@ -93,8 +101,33 @@ void MaskedLineEdit::setMask(QChar mask)
     setEchoMode(isMasked() ? QLineEdit::Password : QLineEdit::Normal);
     if (wasMasked != isMasked())
         MaskedAccessible::forget(this);
+    if (isMasked()) {
+        Platform::KeepMemoryPrivate();
+        m_held = text();
+    } else {
+        m_held = QString();
+        wipeReplaced();
+    }
     m_scroll = 0;
     restartCaret();
+}
+
+void MaskedLineEdit::holdText()
+{
+    m_replaced.append(std::exchange(m_held, text()));
+    if (!m_wipeScheduled) {
+        m_wipeScheduled = true;
+        QMetaObject::invokeMethod(
+            this, [this] { wipeReplaced(); }, Qt::QueuedConnection);
+    }
+}
+
+void MaskedLineEdit::wipeReplaced()
+{
+    m_wipeScheduled = false;
+    for (QString& text : m_replaced)
+        Platform::WipeText(text);
+    m_replaced.clear();
 }
 
 int MaskedLineEdit::characterCount(QStringView text)
@@ -435,7 +468,7 @@ void MaskedLineEdit::dropEvent(QDropEvent* event)
         QLineEdit::dropEvent(event);
         return;
     }
-    const QString dropped = event->mimeData()->text();
+    QString dropped = event->mimeData()->text();
     if (isReadOnly() || dropped.isEmpty()) {
         event->ignore();
         return;
@@ -443,6 +476,7 @@ void MaskedLineEdit::dropEvent(QDropEvent* event)
     setCursorPosition(textPosition(maskedPositionAt(event->position().toPoint())));
     event->acceptProposedAction();
     insert(dropped);
+    Platform::WipeText(dropped);
 }
 
 void MaskedLineEdit::focusInEvent(QFocusEvent* event)

@@ -17,10 +17,15 @@ class QTextLayout;
 // halves of such a pair; here they move over whole characters.
 //
 // What assistive technology and input methods learn of a masked editor is
-// the masked text and positions in it (see MaskedAccessible.h).
+// the masked text and positions in it (see MaskedAccessible.h). A masked
+// editor keeps its process's memory private, and leaves behind no copy of
+// a text it has replaced: it holds on to the text it shows, so that Qt
+// changes a copy of it rather than the text itself, and overwrites the one
+// replaced once Qt has let go of it.
 class MaskedLineEdit : public TWidget<QLineEdit> {
 public:
     MaskedLineEdit();
+    ~MaskedLineEdit() override;
 
     QChar mask() const { return m_mask; }
     // A null character shows the text as it is.
@@ -74,6 +79,8 @@ private:
     void stepOverPair(int from, int to);
     void extendSelectionTo(int position);
     void restartCaret();
+    void holdText();
+    void wipeReplaced();
 
     QChar m_mask;
     QProxyStyle* m_style = nullptr;
@@ -87,4 +94,7 @@ private:
     int m_anchor = 0;
     bool m_caretShown = true;
     QBasicTimer m_caretBlink;
+    QString m_held;
+    QList<QString> m_replaced;
+    bool m_wipeScheduled = false;
 };

@@ -6,6 +6,7 @@
 #include "controls/TLabel.h"
 #include "controls/TScrollBar.h"
 #include "controls/TWidget.h"
+#include "core/Secrets.h"
 #include "forms/FormReader.h"
 #include "forms/TApplication.h"
 #include "graphics/Colors.h"
@@ -25,6 +26,14 @@
 #include <QStyleFactory>
 #include <QTextBlock>
 #include <QTextLayout>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -239,6 +248,8 @@ private slots:
     void maskedCaretMovesOverWholeCharacters();
     void maskedClickLandsBetweenCharacters();
     void maskedEditTellsAssistiveTechnologyOnlyMasks();
+    void maskedFieldKeepsTheProcessMemoryPrivate();
+    void maskedFieldLeavesNoCopyOfWhatItReplaced();
     void editHeightFollowsTheFontUnlessAutoSizeIsOff();
 };
 
@@ -2020,6 +2031,134 @@ void tst_Controls::maskedEditTellsAssistiveTechnologyOnlyMasks()
     QVERIFY(field->state().passwordEdit);
     QCOMPARE(field->text(QAccessible::Value), u"***"_s);
     QCOMPARE(field->textInterface()->text(0, 3), u"***"_s);
+}
+
+void tst_Controls::maskedFieldKeepsTheProcessMemoryPrivate()
+{
+    TForm form(nullptr);
+    placeMasked(form, 8);
+    QCOMPARE(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
+}
+
+namespace {
+
+// The characters of a secret, made one at a time so that the secret itself
+// lies nowhere in memory but where the code under test puts it: Cyrillic
+// letters in an order no text has.
+constexpr int SecretLength = 48;
+char16_t secretCharacter(int i)
+{
+    return char16_t(0x0410 + (i * 13 + 5) % SecretLength);
+}
+
+int secretIndex(char16_t c)
+{
+    static const auto indices = [] {
+        std::array<int, SecretLength> table{};
+        for (int i = 0; i < SecretLength; ++i)
+            table[secretCharacter(i) - 0x0410] = i;
+        return table;
+    }();
+    return c >= 0x0410 && c < 0x0410 + SecretLength ? indices[c - 0x0410] : -1;
+}
+
+// How many copies of at least `run` characters of the secret, as UTF-16,
+// lie in the process's writable memory, in use or freed. The memory is read
+// through /proc/self/mem, which reads freed and unmapped pages without
+// faulting, with the system's own calls into buffers set aside for it, so
+// that the count allocates nothing that could overwrite a freed copy; the
+// buffer the memory is read into is left out, and the sanitizers' shadow
+// maps, too large to read, hold no text.
+int secretRunsInMemory(int run)
+{
+    static char maps[1 << 20];
+    constexpr qsizetype step = 1 << 19;
+    static char16_t chunk[step + SecretLength];
+    const int mapsFile = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    const int memory = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+    if (mapsFile < 0 || memory < 0)
+        return -1;
+    size_t length = 0;
+    for (ssize_t n; (n = ::read(mapsFile, maps + length, sizeof maps - 1 - length)) > 0;)
+        length += size_t(n);
+    ::close(mapsFile);
+    maps[length] = '\0';
+
+    int found = 0;
+    const auto scan = [&](unsigned long long start, unsigned long long end) {
+        const auto own = reinterpret_cast<unsigned long long>(chunk);
+        for (unsigned long long at = start; at < end; at += 2 * step) {
+            const size_t wanted = size_t(std::min<unsigned long long>(sizeof chunk, end - at));
+            if (at < own + sizeof chunk && own < at + wanted)
+                continue;
+            const ssize_t read = ::pread(memory, chunk, wanted, off_t(at));
+            const qsizetype count = read / 2;
+            for (qsizetype k = 0; k + run <= count && k < step; ++k) {
+                const int index = secretIndex(chunk[k]);
+                // A copy starts where the letter before is not the secret's.
+                if (index < 0 || (k > 0 && index > 0 && chunk[k - 1] == secretCharacter(index - 1)))
+                    continue;
+                int matched = 1;
+                while (index + matched < SecretLength && k + matched < count
+                    && chunk[k + matched] == secretCharacter(index + matched))
+                    ++matched;
+                if (matched >= run)
+                    ++found;
+            }
+        }
+    };
+    for (const char* line = maps; *line;) {
+        unsigned long long start = 0;
+        unsigned long long end = 0;
+        char permissions[5] = {};
+        char path[2] = {};
+        const int fields = std::sscanf(line, "%llx-%llx %4s %*s %*s %*s %1s", &start, &end, permissions, path);
+        if (fields >= 3 && permissions[0] == 'r' && permissions[1] == 'w' && path[0] != '/'
+            && end - start <= (1ull << 29))
+            scan(start, end);
+        const char* next = std::strchr(line, '\n');
+        line = next ? next + 1 : line + std::strlen(line);
+    }
+    ::close(memory);
+    return found;
+}
+
+} // namespace
+
+// Typed, committed by an input method or given in code, a masked field's
+// text leaves no copy of itself in memory once the field holds another: the
+// layer holds the shown text so that Qt changes a copy of it, and wipes each
+// text replaced, and its own copies of typed characters.
+void tst_Controls::maskedFieldLeavesNoCopyOfWhatItReplaced()
+{
+    TForm form(nullptr);
+    TEdit* edit = placeMasked(form, 8);
+    QVERIFY(showActive(&form));
+    edit->SetFocus();
+    for (int i = 0; i < SecretLength / 2; ++i)
+        QTest::sendKeyEvent(
+            QTest::Click, edit->widget(), Qt::Key_unknown, QString(QChar(secretCharacter(i))), Qt::NoModifier);
+    // Filled in place: grown a character at a time it would leave copies.
+    QString committed(SecretLength / 2, Qt::Uninitialized);
+    for (int i = 0; i < committed.size(); ++i)
+        committed[i] = QChar(secretCharacter(SecretLength / 2 + i));
+    {
+        QInputMethodEvent commit;
+        commit.setCommitString(committed);
+        QApplication::sendEvent(edit->widget(), &commit);
+    }
+    Platform::WipeText(committed);
+    QCOMPARE(edit->Text().size(), SecretLength);
+    // The field wipes what it replaced once Qt is through with it; other
+    // posted events, a repaint among them, would allocate and might cover a
+    // copy left behind.
+    QCoreApplication::sendPostedEvents(edit->widget(), QEvent::MetaCall);
+    // The field's own text.
+    QCOMPARE(secretRunsInMemory(8), 1);
+
+    edit->SetText(u"другой"_s);
+    QCoreApplication::sendPostedEvents(edit->widget(), QEvent::MetaCall);
+    QCOMPARE(secretRunsInMemory(8), 0);
 }
 
 void tst_Controls::editHeightFollowsTheFontUnlessAutoSizeIsOff()

@@ -22,6 +22,9 @@
 
 #include <xcb/xcb.h>
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -621,6 +624,27 @@ private:
     bool m_valid = false;
 };
 
+// Keeps a process about to start from tracing others: root's processes
+// may trace and read any process, whether it is dumpable or not. Without
+// the power to set capabilities a process has none to lose.
+void withoutTracing()
+{
+    prctl(PR_CAPBSET_DROP, CAP_SYS_PTRACE, 0, 0, 0);
+}
+
+// Whether another process of the same user, started without the power to
+// trace others, may open process `pid`'s memory, which the kernel allows
+// unless that process is not dumpable (or is more powerful).
+bool readableBySameUser(qint64 pid)
+{
+    QProcess reader;
+    reader.setChildProcessModifier(withoutTracing);
+    reader.start(QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("exec 3<\"$0\""), QStringLiteral("/proc/%1/mem").arg(pid)});
+    return reader.waitForFinished(exitTimeoutMs) && reader.exitStatus() == QProcess::NormalExit
+        && reader.exitCode() == 0;
+}
+
 const QStringList iconSizes = {QStringLiteral("32x32"), QStringLiteral("64x64"), QStringLiteral("128x128")};
 
 // panview's frame, Panel1, in the form's client area, and the part of the
@@ -642,6 +666,7 @@ private slots:
     void pasteWithoutClipboardOwnerPastesNothing_data();
     void pasteWithoutClipboardOwnerPastesNothing();
     void maskedFieldsTellTheAccessibilityBusOnlyMasks();
+    void pwdformKeepsItsMemoryToItself();
     void lostDisplayEndsWithFailure_data();
     void lostDisplayEndsWithFailure();
     void withoutDisplayReportsInOneLine_data();
@@ -1160,6 +1185,32 @@ void tst_Programs::maskedFieldsTellTheAccessibilityBusOnlyMasks()
 
     requestClose(windows.first());
     QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, exitTimeoutMs);
+    QCOMPARE(process.exitCode(), 0);
+}
+
+// A password typed into pwdform stays in its memory, which no core dump
+// takes and no other program of the user may read.
+void tst_Programs::pwdformKeepsItsMemoryToItself()
+{
+    // Any other process of the user may read a dumpable one's memory.
+    RunningProgram other;
+    other.setChildProcessModifier(withoutTracing);
+    other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    QVERIFY2(other.waitForStarted(), qPrintable(other.errorString()));
+    if (!readableBySameUser(other.processId()))
+        QSKIP("this system keeps every process's memory from the user's other processes");
+
+    Session session;
+    QVERIFY(session.isValid());
+    RunningProgram process;
+    process.setChildProcessModifier(withoutTracing);
+    start(process, QStringLiteral(PWDFORM_PATH), session, session.environment());
+    const xcb_window_t window = waitForWindow(*m_x, process);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(!readableBySameUser(process.processId()), "another process of the same user can read pwdform's memory");
+    requestClose(window);
+    QVERIFY2(process.waitForFinished(exitTimeoutMs), "the program did not exit after the close request");
     QCOMPARE(process.exitCode(), 0);
 }
 
