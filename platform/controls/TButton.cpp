@@ -62,14 +62,24 @@ void TButton::updateDefaultLook()
 {
     TForm* f = form();
     if (!f) {
-        button()->setDefault(m_default);
+        showAsDefault(m_default);
         return;
     }
     auto* focused = qobject_cast<TButton*>(TWidgetBase::controlOf(f->widget()->focusWidget()));
     for (TWinControl* control : f->tabOrderedDescendants()) {
         if (auto* b = qobject_cast<TButton*>(control))
-            b->button()->setDefault(focused ? b == focused : b->m_default);
+            b->showAsDefault(focused ? b == focused : b->m_default);
     }
+}
+
+void TButton::showAsDefault(bool value)
+{
+    // The classic style frames only an auto-default button as the default,
+    // and draws every auto-default button inset to leave room for that
+    // frame; so the one button drawn as the default is the auto-default one.
+    QPushButton* b = button();
+    b->setAutoDefault(value);
+    b->setDefault(value);
 }
 
 void TButton::afterEvent(QWidget* receiver, QEvent* event)

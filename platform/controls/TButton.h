@@ -47,6 +47,7 @@ private:
     QPushButton* button() const;
     // Marks which button of the form Enter would press.
     void updateDefaultLook();
+    void showAsDefault(bool value);
 
     bool m_cancel = false;
     bool m_default = false;

@@ -1,41 +1,12 @@
 #include "controls/TEdit.h"
 
-#include "controls/TWidget.h"
+#include "controls/MaskedLineEdit.h"
 
-#include <QApplication>
 #include <QFontMetrics>
-#include <QLineEdit>
-#include <QProxyStyle>
-#include <QStyleFactory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The look of the application's style with the edit's own mask character,
-// shown at once rather than after a delay.
-class PasswordStyle : public QProxyStyle {
-public:
-    PasswordStyle(QChar mask, QObject* parent)
-        : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
-        , m_mask(mask)
-    {
-        setParent(parent);
-    }
-
-    int styleHint(
-        StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return m_mask.unicode();
-        if (hint == SH_LineEdit_PasswordMaskDelay)
-            return 0;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-
-private:
-    QChar m_mask;
-};
 
 // The frame of a sunken field around a line of text.
 constexpr int FrameHeight = 8;
@@ -43,7 +14,7 @@ constexpr int FrameHeight = 8;
 } // namespace
 
 TEdit::TEdit(TComponent* AOwner)
-    : TWinControl(AOwner, new TWidget<QLineEdit>)
+    : TWinControl(AOwner, new MaskedLineEdit)
 {
     initColor(clWindow, false);
     SetTabStop(true);
@@ -54,9 +25,9 @@ TEdit::TEdit(TComponent* AOwner)
     adjustHeight();
 }
 
-QLineEdit* TEdit::edit() const
+MaskedLineEdit* TEdit::edit() const
 {
-    return static_cast<QLineEdit*>(widget());
+    return static_cast<MaskedLineEdit*>(widget());
 }
 
 void TEdit::SetAutoSize(bool value)
@@ -73,22 +44,8 @@ void TEdit::adjustHeight()
 
 void TEdit::SetPasswordChar(QChar value)
 {
-    if (value == m_passwordChar)
-        return;
     m_passwordChar = value;
-    QLineEdit* e = edit();
-    // Qt's password mode is what keeps the text from the clipboard, drags
-    // and assistive technology; the style only chooses the mask.
-    delete m_passwordStyle;
-    m_passwordStyle = nullptr;
-    if (value.isNull()) {
-        e->setStyle(nullptr);
-        e->setEchoMode(QLineEdit::Normal);
-        return;
-    }
-    m_passwordStyle = new PasswordStyle(value, this);
-    e->setStyle(m_passwordStyle);
-    e->setEchoMode(QLineEdit::Password);
+    edit()->setMask(value);
 }
 
 QString TEdit::Text() const

@@ -2,14 +2,14 @@
 
 #include "controls/TWinControl.h"
 
-class QLineEdit;
-class QProxyStyle;
+class MaskedLineEdit;
 
 // A one-line text field. With AutoSize on, its height follows its font; off,
 // it keeps the height it was given. A PasswordChar other than #0 shows every
-// character as that one while Text stays the real text, and the masked text
-// cannot be copied or dragged out. OnChange follows every change of the
-// text, whatever made it.
+// character as that one while Text stays the real text; the masked text
+// cannot be copied or dragged out, and assistive technology learns only the
+// masks (see MaskedLineEdit). OnChange follows every change of the text,
+// whatever made it.
 class TEdit : public TWinControl {
     Q_OBJECT
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
@@ -37,13 +37,12 @@ protected:
     QPalette::ColorRole colorRole() const override { return QPalette::Base; }
 
 private:
-    QLineEdit* edit() const;
+    MaskedLineEdit* edit() const;
     // The height follows the font, which a description may set after
     // AutoSize, so while it is read this waits until the edit is loaded.
     void adjustHeight();
 
     bool m_autoSize = true;
     QChar m_passwordChar;
-    QProxyStyle* m_passwordStyle = nullptr;
     TNotifyEvent m_onChange;
 };

@@ -2,6 +2,7 @@
 
 #include "controls/TLabel.h"
 #include "core/Exception.h"
+#include "core/Secrets.h"
 #include "forms/TForm.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QWidget>
 
 #include <algorithm>
@@ -318,6 +320,8 @@ bool TWinControl::offerCharacters(const QString& typed, QString& result)
     // A handler may destroy this control; then the characters are gone
     // with it.
     const QPointer<TWinControl> alive = this;
+    // Grown a character at a time, the result would leave copies behind.
+    result.reserve(typed.size());
     for (QChar c : typed) {
         QChar key = c;
         KeyPress(key);
@@ -346,7 +350,14 @@ bool TWinControl::replay(QWidget* receiver, QEvent* event)
 
 bool TWinControl::handleKeyPress(QWidget* receiver, QKeyEvent* event)
 {
-    const KeyMeaning meaning = meaningOf(event, wantsTabs());
+    KeyMeaning meaning = meaningOf(event, wantsTabs());
+    // What the layer copies of typed characters, which may be a password's,
+    // is wiped once the key is through.
+    QString result;
+    const auto wipe = qScopeGuard([&] {
+        Platform::WipeText(meaning.text);
+        Platform::WipeText(result);
+    });
     if (meaning.kind == KeyMeaning::FocusMove) {
         TWinControl* root = this;
         while (root->Parent())
@@ -365,7 +376,6 @@ bool TWinControl::handleKeyPress(QWidget* receiver, QKeyEvent* event)
         event->accept();
         return true;
     }
-    QString result;
     if (!offerCharacters(meaning.text, result)) {
         event->accept();
         return true;
@@ -392,6 +402,7 @@ bool TWinControl::handleInputMethod(QWidget* receiver, QInputMethodEvent* event)
     if (typed.isEmpty())
         return false;
     QString result;
+    const auto wipe = qScopeGuard([&] { Platform::WipeText(result); });
     if (!offerCharacters(typed, result)) {
         event->accept();
         return true;

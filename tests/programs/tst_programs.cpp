@@ -1,3 +1,10 @@
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -9,10 +16,14 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSize>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <xcb/xcb.h>
+
+#include <linux/capability.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -330,6 +341,310 @@ const QHash<QByteArray, QPoint>& backgroundPoints()
     return points;
 }
 
+// An accessibility event listener as the registry lists it, and a reference
+// to an accessible object: the D-Bus structures the program's bridge asks for.
+struct EventListener {
+    QString bus;
+    QString event;
+};
+
+struct ObjectReference {
+    QString bus;
+    QDBusObjectPath path;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const EventListener& listener)
+{
+    argument.beginStructure();
+    argument << listener.bus << listener.event;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, EventListener& listener)
+{
+    argument.beginStructure();
+    argument >> listener.bus >> listener.event;
+    argument.endStructure();
+    return argument;
+}
+
+QDBusArgument& operator<<(QDBusArgument& argument, const ObjectReference& reference)
+{
+    argument.beginStructure();
+    argument << reference.bus << reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, ObjectReference& reference)
+{
+    argument.beginStructure();
+    argument >> reference.bus >> reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(EventListener)
+Q_DECLARE_METATYPE(ObjectReference)
+
+namespace {
+
+// Every string a D-Bus value holds, however deeply nested.
+void collectStrings(const QVariant& value, QStringList& strings)
+{
+    if (value.metaType() == QMetaType::fromType<QString>()) {
+        strings << value.toString();
+    } else if (value.metaType() == QMetaType::fromType<QDBusVariant>()) {
+        collectStrings(value.value<QDBusVariant>().variant(), strings);
+    } else if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
+        const QDBusArgument argument = value.value<QDBusArgument>();
+        switch (argument.currentType()) {
+        case QDBusArgument::ArrayType:
+            argument.beginArray();
+            while (!argument.atEnd())
+                collectStrings(argument.asVariant(), strings);
+            argument.endArray();
+            break;
+        case QDBusArgument::StructureType:
+            argument.beginStructure();
+            while (!argument.atEnd())
+                collectStrings(argument.asVariant(), strings);
+            argument.endStructure();
+            break;
+        case QDBusArgument::MapType:
+            argument.beginMap();
+            while (!argument.atEnd()) {
+                argument.beginMapEntry();
+                collectStrings(argument.asVariant(), strings);
+                collectStrings(argument.asVariant(), strings);
+                argument.endMapEntry();
+            }
+            argument.endMap();
+            break;
+        default: collectStrings(argument.asVariant(), strings); break;
+        }
+    }
+}
+
+QStringList stringsOf(const QDBusMessage& message)
+{
+    QStringList strings;
+    for (const QVariant& argument : message.arguments())
+        collectStrings(argument, strings);
+    return strings;
+}
+
+// What a desktop offers a program on its session bus once a screen reader
+// runs, here on one bus that is the session's and the accessibility bus
+// both: the accessibility bus's address, and its registry, whose one
+// listener wants every event of every object and lets every key through.
+// The signals the program sends are kept.
+class AccessibilityDesktop : public QDBusVirtualObject {
+    Q_OBJECT
+public:
+    AccessibilityDesktop(const QDBusConnection& bus, const QString& address)
+        : m_bus(bus)
+        , m_address(address)
+    {
+        qDBusRegisterMetaType<EventListener>();
+        qDBusRegisterMetaType<QList<EventListener>>();
+        qDBusRegisterMetaType<ObjectReference>();
+        m_valid = m_bus.registerVirtualObject(QStringLiteral("/org/a11y"), this, QDBusConnection::SubPath)
+            && m_bus.registerService(QStringLiteral("org.a11y.Bus"))
+            && m_bus.registerService(QStringLiteral("org.a11y.atspi.Registry"));
+        for (const char* kind : {"Object", "Focus", "Window"}) {
+            m_valid = m_valid
+                && m_bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.") + QLatin1String(kind),
+                    QString(), this, SLOT(keep(QDBusMessage)));
+        }
+    }
+
+    bool isValid() const { return m_valid; }
+    const QList<QDBusMessage>& signalsSent() const { return m_signals; }
+
+    QString introspect(const QString& /*path*/) const override { return QString(); }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        const QString member = message.member();
+        QVariant answer;
+        if (member == QLatin1String("GetAddress")) {
+            answer = m_address;
+        } else if (member == QLatin1String("Get") && message.path() == QLatin1String("/org/a11y/bus")) {
+            // The status properties IsEnabled and ScreenReaderEnabled.
+            answer = QVariant::fromValue(QDBusVariant(true));
+        } else if (member == QLatin1String("GetRegisteredEvents")) {
+            answer = QVariant::fromValue(QList<EventListener>{{m_bus.baseService(), QStringLiteral("object:")}});
+        } else if (member == QLatin1String("Embed")) {
+            answer = QVariant::fromValue(ObjectReference{
+                m_bus.baseService(), QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"))});
+        } else if (member == QLatin1String("NotifyListenersSync")) {
+            answer = false;
+        } else {
+            return false;
+        }
+        return connection.send(message.createReply(answer));
+    }
+
+private slots:
+    void keep(const QDBusMessage& message) { m_signals << message; }
+
+private:
+    QDBusConnection m_bus;
+    QString m_address;
+    QList<QDBusMessage> m_signals;
+    bool m_valid = false;
+};
+
+// Puts each character of a text on a key of its own among those the
+// keyboard leaves free, for as long as it lives, so that a program started
+// meanwhile reads a keyboard that types them; xdotool presses those keys
+// by their keysyms' names. Left to xdotool, a key would be remapped just
+// before each press, and a busy program may read the press with the
+// keyboard as it was before.
+class ExtraKeys {
+public:
+    ExtraKeys(XConnection& x, const QString& text)
+        : m_x(x)
+    {
+        xcb_connection_t* c = x.get();
+        const xcb_setup_t* setup = xcb_get_setup(c);
+        const uint8_t count = setup->max_keycode - setup->min_keycode + 1;
+        const Reply<xcb_get_keyboard_mapping_reply_t> mapping(
+            xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, count), nullptr));
+        if (!mapping)
+            return;
+        m_perCode = mapping->keysyms_per_keycode;
+        const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+        QList<xcb_keycode_t> free;
+        for (int code = 0; code < count; ++code) {
+            if (std::all_of(keysyms + code * m_perCode, keysyms + (code + 1) * m_perCode,
+                    [](xcb_keysym_t k) { return k == XCB_NO_SYMBOL; }))
+                free << xcb_keycode_t(setup->min_keycode + code);
+        }
+        const QList<uint> characters = text.toUcs4();
+        if (free.size() < characters.size())
+            return;
+        for (qsizetype i = 0; i < characters.size(); ++i) {
+            // X11's keysym for any Unicode character.
+            const xcb_keysym_t keysym = 0x01000000 | characters.at(i);
+            QList<xcb_keysym_t> row(m_perCode, XCB_NO_SYMBOL);
+            row[0] = row[1] = keysym;
+            xcb_change_keyboard_mapping(c, 1, free.at(i), m_perCode, row.constData());
+            m_keys << free.at(i);
+            m_names << u'U' + QString::number(characters.at(i), 16).toUpper().rightJustified(4, u'0');
+        }
+        // A round trip: the server has changed the keyboard once it answers.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    ~ExtraKeys()
+    {
+        const QList<xcb_keysym_t> none(m_perCode, XCB_NO_SYMBOL);
+        for (const xcb_keycode_t key : std::as_const(m_keys))
+            xcb_change_keyboard_mapping(m_x.get(), 1, key, m_perCode, none.constData());
+        xcb_flush(m_x.get());
+    }
+    ExtraKeys(const ExtraKeys&) = delete;
+    ExtraKeys& operator=(const ExtraKeys&) = delete;
+
+    bool isValid() const { return !m_names.isEmpty(); }
+    // The keys' names for xdotool, one for each character.
+    const QStringList& names() const { return m_names; }
+
+private:
+    XConnection& m_x;
+    uint8_t m_perCode = 0;
+    QList<xcb_keycode_t> m_keys;
+    QStringList m_names;
+};
+
+// Owns the X clipboard with a text, as a program that a user copied from
+// does, and hands the text to whoever asks while the event loop runs.
+class ClipboardOwner : public QObject {
+public:
+    explicit ClipboardOwner(const QString& text)
+        : m_text(text.toUtf8())
+    {
+        if (!m_x.isValid())
+            return;
+        xcb_connection_t* x = m_x.get();
+        m_window = xcb_generate_id(x);
+        xcb_create_window(x, XCB_COPY_FROM_PARENT, m_window, m_x.root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+            XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(x, m_window, m_x.atom("CLIPBOARD"), XCB_CURRENT_TIME);
+        const Reply<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(x, xcb_get_selection_owner(x, m_x.atom("CLIPBOARD")), nullptr));
+        m_valid = owner && owner->owner == m_window;
+        m_notifier = new QSocketNotifier(xcb_get_file_descriptor(x), QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &ClipboardOwner::serve);
+    }
+
+    bool isValid() const { return m_valid; }
+
+private:
+    void serve()
+    {
+        xcb_connection_t* x = m_x.get();
+        while (xcb_generic_event_t* event = xcb_poll_for_event(x)) {
+            if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+                const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
+                const xcb_atom_t property = request->property != XCB_ATOM_NONE ? request->property : request->target;
+                xcb_selection_notify_event_t notify{};
+                notify.response_type = XCB_SELECTION_NOTIFY;
+                notify.time = request->time;
+                notify.requestor = request->requestor;
+                notify.selection = request->selection;
+                notify.target = request->target;
+                notify.property = property;
+                if (request->target == m_x.atom("TARGETS")) {
+                    const xcb_atom_t targets[] = {m_x.atom("TARGETS"), m_x.atom("UTF8_STRING")};
+                    xcb_change_property(
+                        x, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_ATOM, 32, 2, targets);
+                } else if (request->target == m_x.atom("UTF8_STRING")) {
+                    xcb_change_property(x, XCB_PROP_MODE_REPLACE, request->requestor, property, request->target, 8,
+                        uint32_t(m_text.size()), m_text.constData());
+                } else {
+                    notify.property = XCB_ATOM_NONE;
+                }
+                xcb_send_event(
+                    x, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+                xcb_flush(x);
+            }
+            std::free(event);
+        }
+    }
+
+    XConnection m_x;
+    xcb_window_t m_window = XCB_WINDOW_NONE;
+    QByteArray m_text;
+    QSocketNotifier* m_notifier = nullptr;
+    bool m_valid = false;
+};
+
+// Keeps a process about to start from tracing others: root's processes
+// may trace and read any process, whether it is dumpable or not. Without
+// the power to set capabilities a process has none to lose.
+void withoutTracing()
+{
+    prctl(PR_CAPBSET_DROP, CAP_SYS_PTRACE, 0, 0, 0);
+}
+
+// Whether another process of the same user, started without the power to
+// trace others, may open process `pid`'s memory, which the kernel allows
+// unless that process is not dumpable (or is more powerful).
+bool readableBySameUser(qint64 pid)
+{
+    QProcess reader;
+    reader.setChildProcessModifier(withoutTracing);
+    reader.start(QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("exec 3<\"$0\""), QStringLiteral("/proc/%1/mem").arg(pid)});
+    return reader.waitForFinished(exitTimeoutMs) && reader.exitStatus() == QProcess::NormalExit
+        && reader.exitCode() == 0;
+}
+
 const QStringList iconSizes = {QStringLiteral("32x32"), QStringLiteral("64x64"), QStringLiteral("128x128")};
 
 // panview's frame, Panel1, in the form's client area, and the part of the
@@ -350,6 +665,8 @@ private slots:
     void scaledScreenEnlargesTheWholeForm();
     void pasteWithoutClipboardOwnerPastesNothing_data();
     void pasteWithoutClipboardOwnerPastesNothing();
+    void maskedFieldsTellTheAccessibilityBusOnlyMasks();
+    void pwdformKeepsItsMemoryToItself();
     void lostDisplayEndsWithFailure_data();
     void lostDisplayEndsWithFailure();
     void withoutDisplayReportsInOneLine_data();
@@ -702,6 +1019,202 @@ void tst_Programs::pasteWithoutClipboardOwnerPastesNothing()
     requestClose(window);
     QVERIFY2(process.waitForFinished(exitTimeoutMs), "the program did not exit after the close request");
     QVERIFY2(process.exitStatus() == QProcess::NormalExit, qPrintable(printedBy(process)));
+    QCOMPARE(process.exitCode(), 0);
+}
+
+// A screen reader's view of the masked fields: with the accessibility bus
+// switched on, every event the real pwdform sends is listened to while its
+// fields are typed into, pasted into and emptied, and each field's text,
+// caret and selection are asked for. All that comes back is masks, one for
+// each character, and nothing holds a character typed or pasted.
+void tst_Programs::maskedFieldsTellTheAccessibilityBusOnlyMasks()
+{
+    RunningProgram daemon;
+    daemon.setProgram(QStringLiteral(DBUS_DAEMON_PATH));
+    daemon.setArguments({QStringLiteral("--config-file=" SESSION_BUS_CONFIG), QStringLiteral("--nofork"),
+        QStringLiteral("--print-address=1")});
+    daemon.start();
+    QVERIFY2(daemon.waitForStarted(), qPrintable(daemon.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(daemon.canReadLine(), windowTimeoutMs);
+    const QString address = QString::fromUtf8(daemon.readLine().trimmed());
+    const QString connectionName = QStringLiteral("accessibility desktop");
+    const auto disconnect = qScopeGuard([&] { QDBusConnection::disconnectFromBus(connectionName); });
+    QDBusConnection bus = QDBusConnection::connectToBus(address, connectionName);
+    QVERIFY2(bus.isConnected(), qPrintable(bus.lastError().message()));
+    AccessibilityDesktop desktop(bus, address);
+    QVERIFY(desktop.isValid());
+    const QString typed = QStringLiteral("ЁжΩ😀");
+    const QString pasted = QStringLiteral("Ξψ🎉");
+    ClipboardOwner clipboard(pasted);
+    QVERIFY(clipboard.isValid());
+    const ExtraKeys keys(*m_x, typed);
+    QVERIFY(keys.isValid());
+
+    Session session;
+    QVERIFY(session.isValid());
+    QProcessEnvironment environment = session.environment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    RunningProgram process;
+    start(process, QStringLiteral(PWDFORM_PATH), session, environment);
+    // The program asks the desktop as it starts and waits for the answers,
+    // which come while the test waits with the event loop running.
+    QList<xcb_window_t> windows;
+    QTRY_VERIFY_WITH_TIMEOUT(!(windows = mappedTopLevelsOf(*m_x, process.processId())).isEmpty(), windowTimeoutMs);
+    xcb_set_input_focus(m_x->get(), XCB_INPUT_FOCUS_POINTER_ROOT, windows.first(), XCB_CURRENT_TIME);
+    xcb_flush(m_x->get());
+
+    const auto xdotool = [](const QStringList& arguments) {
+        QProcess tool;
+        tool.start(QStringLiteral(XDOTOOL_PATH), arguments);
+        QTRY_VERIFY_WITH_TIMEOUT(tool.state() == QProcess::NotRunning, windowTimeoutMs);
+        QVERIFY2(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0, tool.readAllStandardError());
+    };
+    // How many changes of the kind the program told of, and how many
+    // characters they took in all.
+    const auto told = [&](const QString& change, bool characters) {
+        int count = 0;
+        for (const QDBusMessage& signal : desktop.signalsSent()) {
+            if (signal.member() == QLatin1String("TextChanged") && signal.arguments().value(0).toString() == change)
+                count += characters ? signal.arguments().value(2).toInt() : 1;
+        }
+        return count;
+    };
+    const QString insert = QStringLiteral("insert");
+    const QString remove = QStringLiteral("delete");
+    QList<QDBusMessage> replies;
+    const auto ask
+        = [&](const QString& path, const QString& interface, const QString& method, const QVariantList& arguments) {
+              QDBusMessage call = QDBusMessage::createMethodCall(
+                  desktop.signalsSent().constLast().service(), path, interface, method);
+              call.setArguments(arguments);
+              const QDBusMessage reply = bus.call(call, QDBus::Block, exitTimeoutMs);
+              replies << reply;
+              return reply.arguments();
+          };
+    const auto property = [&](const QString& path, const QString& interface, const QString& name) {
+        const QVariant value
+            = ask(path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"), {interface, name})
+                  .value(0);
+        return value.value<QDBusVariant>().variant();
+    };
+    // Each field the program told of a change of its text, by its name.
+    const auto fields = [&] {
+        QHash<QString, QString> paths;
+        for (const QDBusMessage& signal : desktop.signalsSent()) {
+            if (signal.member() == QLatin1String("TextChanged"))
+                paths.insert(
+                    property(signal.path(), QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name"))
+                        .toString(),
+                    signal.path());
+        }
+        return paths;
+    };
+
+    // Each key typed is one insertion.
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("Varnok")});
+    QTRY_COMPARE_WITH_TIMEOUT(told(insert, false), 6, windowTimeoutMs);
+    xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+    xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50")} + keys.names());
+    QTRY_COMPARE_WITH_TIMEOUT(told(insert, false), 10, windowTimeoutMs);
+    // Backspace takes the emoji.
+    xdotool({QStringLiteral("key"), QStringLiteral("BackSpace")});
+    QTRY_VERIFY_WITH_TIMEOUT(told(remove, false) >= 1, windowTimeoutMs);
+    xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("ctrl+v")});
+    QTRY_COMPARE_WITH_TIMEOUT(told(insert, false), 11, windowTimeoutMs);
+    const QHash<QString, QString> paths = fields();
+    const QString newEntry = QStringLiteral("Введите новый пароль еще раз:");
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(desktop.signalsSent().cbegin(), desktop.signalsSent().cend(),
+                                 [&](const QDBusMessage& signal) {
+                                     return signal.member() == QLatin1String("TextSelectionChanged")
+                                         && signal.path() == paths.value(newEntry);
+                                 }),
+        windowTimeoutMs);
+    const QString text = QStringLiteral("org.a11y.atspi.Text");
+    const QVariantList selection = ask(paths.value(newEntry), text, QStringLiteral("GetSelection"), {0});
+    const int removals = told(remove, false);
+    xdotool({QStringLiteral("key"), QStringLiteral("Delete")});
+    QTRY_COMPARE_WITH_TIMEOUT(told(remove, false), removals + 1, windowTimeoutMs);
+
+    // What a screen reader asks of each field: its text, the number of its
+    // characters, the caret, the word and the character at the start.
+    const QList<std::pair<QString, int>> lengths
+        = {{QStringLiteral("Пароль:"), 6}, {QStringLiteral("Новый пароль:"), 3}, {newEntry, 0}};
+    QHash<QString, QVariantList> answers;
+    for (const auto& [name, length] : lengths) {
+        QVERIFY2(paths.contains(name), qPrintable(name));
+        const QString path = paths.value(name);
+        answers[name] << ask(path, text, QStringLiteral("GetText"), {0, -1}).value(0)
+                      << property(path, text, QStringLiteral("CharacterCount"))
+                      << property(path, text, QStringLiteral("CaretOffset"))
+                      << ask(path, text, QStringLiteral("GetTextAtOffset"), {0, 1u /* word start */}).value(0)
+                      << (length > 0 ? ask(path, text, QStringLiteral("GetCharacterAtOffset"), {0}).value(0) : 0);
+    }
+
+    QSet<char32_t> secret;
+    for (const QString& characters : {typed, pasted})
+        for (const char32_t c : characters.toUcs4())
+            secret.insert(c);
+    secret.insert(U'V');
+    QList<QDBusMessage> messages = desktop.signalsSent();
+    messages << replies;
+    for (const QDBusMessage& message : std::as_const(messages)) {
+        const QString where = message.path() + u' ' + message.member();
+        for (const QString& string : stringsOf(message)) {
+            for (const char32_t c : string.toUcs4())
+                QVERIFY2(!secret.contains(c), qPrintable(where + QLatin1String(" tells ") + string));
+        }
+        if (message.member() == QLatin1String("TextChanged")) {
+            const QString data = message.arguments().value(3).value<QDBusVariant>().variant().toString();
+            QVERIFY2(data == QString(message.arguments().value(2).toInt(), u'@'), qPrintable(where + u' ' + data));
+        }
+    }
+
+    // One mask for each character typed, pasted or deleted, and positions
+    // counted in characters: the caret of the new password never stood
+    // further on than its four characters, as it would in the five UTF-16
+    // units they take, and the pasted three are three.
+    QCOMPARE(told(insert, true), 6 + 4 + 3);
+    QCOMPARE(told(remove, true), 1 + 3);
+    for (const QDBusMessage& signal : desktop.signalsSent()) {
+        if (signal.member() == QLatin1String("TextCaretMoved")
+            && signal.path() == paths.value(QStringLiteral("Новый пароль:")))
+            QVERIFY2(signal.arguments().value(1).toInt() <= 4, qPrintable(signal.arguments().value(1).toString()));
+    }
+    QCOMPARE(selection, (QVariantList{0, 3}));
+    for (const auto& [name, length] : lengths) {
+        const QString masks(length, u'@');
+        QCOMPARE(answers.value(name), (QVariantList{masks, length, length, masks, length > 0 ? int('@') : 0}));
+    }
+
+    requestClose(windows.first());
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, exitTimeoutMs);
+    QCOMPARE(process.exitCode(), 0);
+}
+
+// A password typed into pwdform stays in its memory, which no core dump
+// takes and no other program of the user may read.
+void tst_Programs::pwdformKeepsItsMemoryToItself()
+{
+    // Any other process of the user may read a dumpable one's memory.
+    RunningProgram other;
+    other.setChildProcessModifier(withoutTracing);
+    other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    QVERIFY2(other.waitForStarted(), qPrintable(other.errorString()));
+    if (!readableBySameUser(other.processId()))
+        QSKIP("this system keeps every process's memory from the user's other processes");
+
+    Session session;
+    QVERIFY(session.isValid());
+    RunningProgram process;
+    process.setChildProcessModifier(withoutTracing);
+    start(process, QStringLiteral(PWDFORM_PATH), session, session.environment());
+    const xcb_window_t window = waitForWindow(*m_x, process);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(!readableBySameUser(process.processId()), "another process of the same user can read pwdform's memory");
+    requestClose(window);
+    QVERIFY2(process.waitForFinished(exitTimeoutMs), "the program did not exit after the close request");
     QCOMPARE(process.exitCode(), 0);
 }
 
