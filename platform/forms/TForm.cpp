@@ -3,11 +3,14 @@
 #include "controls/TButton.h"
 #include "controls/TMemo.h"
 #include "controls/TWidget.h"
+#include "forms/ResourceFailures.h"
 #include "forms/TApplication.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QBackingStore>
 #include <QEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -264,6 +267,17 @@ bool TForm::beforeEvent(QWidget* receiver, QEvent* event)
         case QEvent::Close:
             if (Application->MainForm() == this)
                 Application->Terminate();
+            break;
+        case QEvent::Paint:
+            // The window's pixels are painted into one image of its size;
+            // when that could not be had, Qt paints into nothing, with a
+            // warning for every control, and some controls do not survive it.
+            // A store that has been given no size yet has made no image.
+            if (QBackingStore* store = widget()->backingStore(); store && !store->size().isEmpty()) {
+                const QPaintDevice* device = store->paintDevice();
+                if (!device || (device->devType() == QInternal::Image && static_cast<const QImage*>(device)->isNull()))
+                    Platform::ExitOutOfMemory();
+            }
             break;
         default: break;
         }

@@ -16,6 +16,11 @@
 #include <QStyle>
 #include <QTextEdit>
 
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -86,6 +91,7 @@ private slots:
     void failingCreationHandlerShowsBoxThenForm();
     void failingKeyHandlerIsReportedAndProgramGoesOn();
     void formWithoutDescriptionIsReportedAndNotKept();
+    void windowWithoutMemoryForItsPixelsEndsInOneLine();
     void errorBoxShowsMarkupAsWritten();
     void pasteKeysWithEmptyClipboardPasteNothing_data();
     void pasteKeysWithEmptyClipboardPasteNothing();
@@ -204,6 +210,38 @@ void tst_Application::formWithoutDescriptionIsReportedAndNotKept()
     QVERIFY(!form);
     QVERIFY(!Application->MainForm());
     QCOMPARE(Application->ComponentCount(), components);
+}
+
+// Qt paints a window into one image of its size; a window that cannot have
+// it ends the program with one line instead of being painted into nothing.
+// The test runs itself again to be that program.
+void tst_Application::windowWithoutMemoryForItsPixelsEndsInOneLine()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer stops at an allocation this large before the program sees it fail");
+#endif
+    if (qEnvironmentVariableIsSet("TST_APPLICATION_LARGEST_FORM")) {
+        // Room for everything but the 4 GiB the largest window's pixels take.
+        const rlimit bound{rlim_t(2) << 30, rlim_t(2) << 30};
+        QCOMPARE(setrlimit(RLIMIT_AS, &bound), 0);
+        TForm form(nullptr);
+        form.SetClientWidth(32759);
+        form.SetClientHeight(32733);
+        form.Show();
+        QTest::qWaitForWindowExposed(form.widget());
+        std::fputs("the window was shown without its pixels\n", stderr);
+        std::_Exit(EXIT_SUCCESS);
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"TST_APPLICATION_LARGEST_FORM"_s, u"1"_s);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {u"windowWithoutMemoryForItsPixelsEndsInOneLine"_s});
+    QVERIFY2(child.waitForFinished(60000), "the program neither painted nor ended");
+    const QString printed = QString::fromUtf8(child.readAllStandardError()).trimmed();
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 1);
+    QCOMPARE(printed.split(u'\n').last(), u"tst_application: out of memory."_s);
 }
 
 void tst_Application::errorBoxShowsMarkupAsWritten()
