@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <string_view>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -67,6 +68,7 @@ int TForm::ClientWidth() const
 
 void TForm::SetClientWidth(int value)
 {
+    value = ClientWidthRange.clamp(value);
     if (Loading())
         m_loadedClientWidth = value;
     else
@@ -82,10 +84,21 @@ int TForm::ClientHeight() const
 
 void TForm::SetClientHeight(int value)
 {
+    value = ClientHeightRange.clamp(value);
     if (Loading())
         m_loadedClientHeight = value;
     else
         SetHeight(value + FrameTop + FrameBottom);
+}
+
+std::optional<Platform::IntRange> TForm::propertyRange(const char* name) const
+{
+    const std::string_view property(name);
+    if (property == "ClientWidth")
+        return ClientWidthRange;
+    if (property == "ClientHeight")
+        return ClientHeightRange;
+    return TWinControl::propertyRange(name);
 }
 
 bool TForm::sizeable() const
