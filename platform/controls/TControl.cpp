@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <string_view>
+
 using namespace Qt::StringLiterals;
 
 TControl::TControl(TComponent* AOwner, QWidget* widget)
@@ -102,13 +104,25 @@ TForm* TControl::form() const
 
 void TControl::SetBounds(int left, int top, int width, int height)
 {
-    const QRect bounds(left, top, std::max(0, width), std::max(0, height));
+    using Platform::CoordinateRange, Platform::SizeRange;
+    const QRect bounds(
+        CoordinateRange.clamp(left), CoordinateRange.clamp(top), SizeRange.clamp(width), SizeRange.clamp(height));
     if (bounds == m_bounds)
         return;
     m_bounds = bounds;
     applyBounds();
     if (m_parent)
         m_parent->childrenChanged();
+}
+
+std::optional<Platform::IntRange> TControl::propertyRange(const char* name) const
+{
+    const std::string_view property(name);
+    if (property == "Left" || property == "Top")
+        return Platform::CoordinateRange;
+    if (property == "Width" || property == "Height")
+        return Platform::SizeRange;
+    return TComponent::propertyRange(name);
 }
 
 void TControl::applyBounds()

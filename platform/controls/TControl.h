@@ -54,6 +54,8 @@ public:
     void SetWidth(int value) { SetBounds(Left(), Top(), value, Height()); }
     int Height() const { return m_bounds.height(); }
     void SetHeight(int value) { SetBounds(Left(), Top(), Width(), value); }
+    // Each value is held to what a window can have: Left and Top to
+    // Platform::CoordinateRange, Width and Height to Platform::SizeRange.
     void SetBounds(int left, int top, int width, int height);
 
     bool Enabled() const { return m_enabled; }
@@ -75,6 +77,7 @@ public:
     void SetOnDblClick(const TNotifyEvent& value) { m_onDblClick = value; }
 
     void Loaded() override;
+    std::optional<Platform::IntRange> propertyRange(const char* name) const override;
 
     // The Qt widget that shows this control.
     QWidget* widget() const { return m_widget; }

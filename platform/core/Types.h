@@ -3,6 +3,8 @@
 #include <QMetaType>
 #include <QObject>
 
+#include <algorithm>
+
 // Enumerations and sets that forms store by name. They live in one
 // namespace so that Qt's meta-object system can name their values for the
 // form reader, and are brought to global scope below, where the programs
@@ -156,3 +158,25 @@ struct TPoint {
     int Y = 0;
     friend bool operator==(const TPoint&, const TPoint&) = default;
 };
+
+namespace Platform {
+
+// The values an integer property is held to, both ends included.
+struct IntRange {
+    int min;
+    int max;
+
+    bool contains(qint64 value) const { return value >= min && value <= max; }
+    int clamp(qint64 value) const { return int(std::clamp<qint64>(value, min, max)); }
+};
+
+// Where a control may lie and how large it may be, in pixels. The X window
+// system keeps a window's place and size in 16 bits, and Qt holds every
+// window to 32767 pixels each way, so no window lies or reaches further.
+inline constexpr IntRange CoordinateRange{-32768, 32767};
+inline constexpr IntRange SizeRange{0, 32767};
+// A font's height in pixels, negative for the character height and positive
+// for the cell's: far more than any text a screen shows.
+inline constexpr IntRange FontHeightRange{-4096, 4096};
+
+} // namespace Platform

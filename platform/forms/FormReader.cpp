@@ -548,6 +548,17 @@ void Reader::applySetting(
         variant = enumValue(property, value, path);
     else
         variant = plainValue(property, value, path);
+    // A class that holds an integer to a range, such as a position to what
+    // a window can have, would take the nearest value within it; a
+    // description that stores one beyond it is mistaken.
+    if (type.id() == QMetaType::Int) {
+        const auto* persistent = qobject_cast<const TPersistent*>(object);
+        const std::optional<Platform::IntRange> range
+            = persistent ? persistent->propertyRange(property.name()) : std::nullopt;
+        if (range && !range->contains(variant.toInt()))
+            fail(path.text(),
+                u"%1 is outside the range %2 to %3"_s.arg(variant.toInt()).arg(range->min).arg(range->max));
+    }
     try {
         if (!property.write(object, variant))
             fail(path.text(), u"the value cannot be set"_s);

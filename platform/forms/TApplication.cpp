@@ -6,6 +6,7 @@
 #include "core/TEvent.h"
 #include "forms/FormReader.h"
 #include "forms/SystemCalls.h"
+#include "forms/ResourceFailures.h"
 #include "forms/TForm.h"
 #include "forms/X11IconName.h"
 
@@ -219,11 +220,13 @@ QString TApplication::ErrorBoxText(const QString& message)
 
 void TApplication::Initialize()
 {
+    Platform::ReportResourceFailures();
     // Qt's device-pixel scaling stays as the screen asks: every size a form
     // stores is in logical pixels, and on a high-density screen Qt enlarges
     // the whole form evenly. Only a form's stored PixelsPerInch is ignored.
     if (!QCoreApplication::instance())
         m_qtApplication = openQtApplication();
+    Platform::StartPaintThreads();
     m_title = TitleFromFileName(shownExecutableName());
     // The application name becomes the class of every window on X11, which
     // is what task bars label a program's windows with.
@@ -254,6 +257,8 @@ bool TApplication::createForm(TForm* form)
 {
     try {
         ReadFormResource(form);
+    } catch (const std::bad_alloc&) {
+        Platform::ExitOutOfMemory();
     } catch (const std::exception& error) {
         delete form;
         ShowException(error);

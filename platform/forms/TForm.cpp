@@ -3,14 +3,18 @@
 #include "controls/TButton.h"
 #include "controls/TMemo.h"
 #include "controls/TWidget.h"
+#include "forms/ResourceFailures.h"
 #include "forms/TApplication.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QBackingStore>
 #include <QEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <string_view>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -64,6 +68,7 @@ int TForm::ClientWidth() const
 
 void TForm::SetClientWidth(int value)
 {
+    value = ClientWidthRange.clamp(value);
     if (Loading())
         m_loadedClientWidth = value;
     else
@@ -79,10 +84,21 @@ int TForm::ClientHeight() const
 
 void TForm::SetClientHeight(int value)
 {
+    value = ClientHeightRange.clamp(value);
     if (Loading())
         m_loadedClientHeight = value;
     else
         SetHeight(value + FrameTop + FrameBottom);
+}
+
+std::optional<Platform::IntRange> TForm::propertyRange(const char* name) const
+{
+    const std::string_view property(name);
+    if (property == "ClientWidth")
+        return ClientWidthRange;
+    if (property == "ClientHeight")
+        return ClientHeightRange;
+    return TWinControl::propertyRange(name);
 }
 
 bool TForm::sizeable() const
@@ -264,6 +280,17 @@ bool TForm::beforeEvent(QWidget* receiver, QEvent* event)
         case QEvent::Close:
             if (Application->MainForm() == this)
                 Application->Terminate();
+            break;
+        case QEvent::Paint:
+            // The window's pixels are painted into one image of its size;
+            // when that could not be had, Qt paints into nothing, with a
+            // warning for every control, and some controls do not survive it.
+            // A store that has been given no size yet has made no image.
+            if (QBackingStore* store = widget()->backingStore(); store && !store->size().isEmpty()) {
+                const QPaintDevice* device = store->paintDevice();
+                if (!device || (device->devType() == QInternal::Image && static_cast<const QImage*>(device)->isNull()))
+                    Platform::ExitOutOfMemory();
+            }
             break;
         default: break;
         }

@@ -27,13 +27,18 @@ public:
     static constexpr int FrameRight = 4;
     static constexpr int FrameTop = 30;
     static constexpr int FrameBottom = 4;
+    // The client sizes a form can have: every size it can have, less the
+    // frame.
+    static constexpr Platform::IntRange ClientWidthRange{0, Platform::SizeRange.max - FrameLeft - FrameRight};
+    static constexpr Platform::IntRange ClientHeightRange{0, Platform::SizeRange.max - FrameTop - FrameBottom};
 
     Q_INVOKABLE explicit TForm(TComponent* AOwner);
 
     QString Caption() const { return m_caption; }
     void SetCaption(const QString& value);
 
-    // A stored client size holds whatever outer size is stored with it.
+    // A stored client size holds whatever outer size is stored with it. It
+    // is held to ClientWidthRange and ClientHeightRange.
     int ClientWidth() const;
     void SetClientWidth(int value);
     int ClientHeight() const;
@@ -76,6 +81,7 @@ public:
     bool dialogKey(TWinControl* focused, QKeyEvent* event);
 
     void Loaded() override;
+    std::optional<Platform::IntRange> propertyRange(const char* name) const override;
     // Runs the creation handler, once the form has been read.
     void DoCreate();
     // Hands Qt the tab order of every control on the form.

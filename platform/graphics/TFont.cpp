@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <cmath>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -158,7 +159,7 @@ void TFont::SetColor(TColor value)
 }
 void TFont::SetHeight(int value)
 {
-    update(m_height, value);
+    update(m_height, Platform::FontHeightRange.clamp(value));
 }
 void TFont::SetName(const QString& value)
 {
@@ -176,7 +177,17 @@ int TFont::Size() const
 
 void TFont::SetSize(int points)
 {
-    SetHeight(-int(std::lround(points * double(PixelsPerInch) / 72.0)));
+    SetHeight(-int(std::lround(PointSizeRange.clamp(points) * double(PixelsPerInch) / 72.0)));
+}
+
+std::optional<Platform::IntRange> TFont::propertyRange(const char* name) const
+{
+    const std::string_view property(name);
+    if (property == "Height")
+        return Platform::FontHeightRange;
+    if (property == "Size")
+        return PointSizeRange;
+    return TPersistent::propertyRange(name);
 }
 
 void TFont::Assign(const TFont& other)

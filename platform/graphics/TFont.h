@@ -23,20 +23,29 @@ class TFont : public TPersistent {
     Q_PROPERTY(int Size READ Size WRITE SetSize)
     Q_PROPERTY(Platform::TFontStyles Style READ Style WRITE SetStyle)
 public:
+    // The sizes in points a font can have: those whose height in pixels is
+    // within Platform::FontHeightRange.
+    static constexpr Platform::IntRange PointSizeRange{
+        -Platform::FontHeightRange.max * 72 / 96, Platform::FontHeightRange.max * 72 / 96};
+
     explicit TFont(QObject* parent = nullptr);
 
     TFontCharset Charset() const { return m_charset; }
     void SetCharset(TFontCharset value);
     TColor Color() const { return m_color; }
     void SetColor(TColor value);
+    // Held to Platform::FontHeightRange.
     int Height() const { return m_height; }
     void SetHeight(int value);
     QString Name() const { return m_name; }
     void SetName(const QString& value);
+    // Held to PointSizeRange.
     int Size() const;
     void SetSize(int points);
     TFontStyles Style() const { return m_style; }
     void SetStyle(TFontStyles value);
+
+    std::optional<Platform::IntRange> propertyRange(const char* name) const override;
 
     void Assign(const TFont& other);
     // The font as Qt draws it, with the installed faces to fall back to

@@ -16,6 +16,13 @@
 #include <QStyle>
 #include <QTextEdit>
 
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -86,6 +93,8 @@ private slots:
     void failingCreationHandlerShowsBoxThenForm();
     void failingKeyHandlerIsReportedAndProgramGoesOn();
     void formWithoutDescriptionIsReportedAndNotKept();
+    void outOfMemoryEndsInOneLine_data();
+    void outOfMemoryEndsInOneLine();
     void errorBoxShowsMarkupAsWritten();
     void pasteKeysWithEmptyClipboardPasteNothing_data();
     void pasteKeysWithEmptyClipboardPasteNothing();
@@ -204,6 +213,85 @@ void tst_Application::formWithoutDescriptionIsReportedAndNotKept()
     QVERIFY(!form);
     QVERIFY(!Application->MainForm());
     QCOMPARE(Application->ComponentCount(), components);
+}
+
+namespace {
+
+// Fails to allocate, or reports that it could not, the way `way` names.
+void runOutOfMemory(const QString& way)
+{
+    if (way == u"window"_s) {
+        // Room for everything but the 4 GiB the largest window's pixels take.
+        const rlimit bound{rlim_t(2) << 30, rlim_t(2) << 30};
+        QCOMPARE(setrlimit(RLIMIT_AS, &bound), 0);
+        TForm form(nullptr);
+        form.SetClientWidth(32759);
+        form.SetClientHeight(32733);
+        form.Show();
+        if (!QTest::qWaitForWindowExposed(form.widget()))
+            return;
+    } else if (way == u"event loop"_s) {
+        // What an allocation that fails in Qt's handling of an event does.
+        class Failing : public QObject {
+        public:
+            bool event(QEvent* event) override
+            {
+                if (event->type() == QEvent::User)
+                    throw std::bad_alloc();
+                return QObject::event(event);
+            }
+        } failing;
+        QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+    } else if (way == u"thread"_s) {
+        std::thread([] { throw std::bad_alloc(); }).join();
+    }
+}
+
+} // namespace
+
+void tst_Application::outOfMemoryEndsInOneLine_data()
+{
+    QTest::addColumn<QString>("way");
+    // Qt would paint into nothing, with a warning for every control.
+    QTest::newRow("a window without memory for its pixels") << u"window"_s;
+    // Qt would explain at length that exceptions are not supported.
+    QTest::newRow("an allocation failing in Qt's event loop") << u"event loop"_s;
+    // The runtime would abort with a message of its own.
+    QTest::newRow("an allocation failing on a thread") << u"thread"_s;
+}
+
+// A program that runs out of memory ends with one line that says so and a
+// failure status. The test runs itself again to be that program.
+void tst_Application::outOfMemoryEndsInOneLine()
+{
+    QFETCH(QString, way);
+#if defined(__SANITIZE_ADDRESS__)
+    if (way == u"window"_s)
+        QSKIP("AddressSanitizer stops at an allocation this large before the program sees it fail");
+#endif
+    if (qEnvironmentVariable("TST_APPLICATION_OUT_OF_MEMORY") == way) {
+        runOutOfMemory(way);
+        std::fputs("the program went on\n", stderr);
+        std::_Exit(EXIT_SUCCESS);
+    }
+    // Qt warns at start of a session without a runtime folder.
+    const QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"TST_APPLICATION_OUT_OF_MEMORY"_s, way);
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+        {u"outOfMemoryEndsInOneLine:"_s + QString::fromUtf8(QTest::currentDataTag())});
+    QVERIFY2(child.waitForFinished(60000), "the program neither went on nor ended");
+    const QString printed = QString::fromUtf8(child.readAllStandardError()).trimmed();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit, qPrintable(printed));
+    QCOMPARE(printed, u"tst_application: out of memory."_s);
+    QCOMPARE(child.exitCode(), 1);
 }
 
 void tst_Application::errorBoxShowsMarkupAsWritten()

@@ -208,6 +208,8 @@ private slots:
     void doubleClickStaysWithTheControlItLandsOn();
     void clickOnTheFormLeavesTheFocusAlone();
     void autoSizedFormEnclosesItsVisibleControls();
+    void boundsSetInCodeAreHeldToWhatAWindowCanHave_data();
+    void boundsSetInCodeAreHeldToWhatAWindowCanHave();
     void childOfAScrolledMemoKeepsItsPlace();
     void memoLinesAreDisplayedLines();
     void memoLinesFromAListEndWithoutAnExtraEntry();
@@ -896,6 +898,46 @@ void tst_Controls::autoSizedFormEnclosesItsVisibleControls()
     form.SetAutoSize(false);
     form.Memo1->SetWidth(100);
     QCOMPARE(form.widget()->size(), QSize(410, 120));
+}
+
+void tst_Controls::boundsSetInCodeAreHeldToWhatAWindowCanHave_data()
+{
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QRect>("held");
+
+    constexpr int most = std::numeric_limits<int>::max();
+    constexpr int least = std::numeric_limits<int>::min();
+    QTest::newRow("within") << -32768 << 32767 << 32767 << 0 << QRect(-32768, 32767, 32767, 0);
+    QTest::newRow("largest integers") << most << most << most << most << QRect(32767, 32767, 32767, 32767);
+    QTest::newRow("smallest integers") << least << least << least << least << QRect(-32768, -32768, 0, 0);
+    QTest::newRow("one past each limit") << 32768 << -32769 << 32768 << -1 << QRect(32767, -32768, 32767, 0);
+    QTest::newRow("Qt's largest widget") << 0 << 0 << 16777215 << 16777216 << QRect(0, 0, 32767, 32767);
+}
+
+// A position or size set in code beyond what a window can have takes the
+// nearest that it can, and so does the form that sizes itself to it.
+void tst_Controls::boundsSetInCodeAreHeldToWhatAWindowCanHave()
+{
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QRect, held);
+
+    TForm form(nullptr);
+    form.SetAutoSize(true);
+    auto* memo = place<TMemo>(&form, &form);
+    memo->SetBounds(left, top, width, height);
+    QCOMPARE(QRect(memo->Left(), memo->Top(), memo->Width(), memo->Height()), held);
+    QCOMPARE(memo->widget()->geometry(), held);
+    const int enclosed = std::max(0, held.left() + held.width()) + TForm::FrameLeft + TForm::FrameRight;
+    QCOMPARE(form.Width(), std::min(enclosed, 32767));
+    form.SetClientWidth(width);
+    form.SetClientHeight(height);
+    QVERIFY(form.ClientWidth() <= 32759 && form.ClientHeight() <= 32733);
 }
 
 void tst_Controls::clickOnTheFormLeavesTheFocusAlone()

@@ -322,6 +322,37 @@ void tst_FormReader::brokenDescriptionNamesComponentAndSetting_data()
                                          << u"Error reading Memo1.Left: the value is not an integer"_s;
     QTest::newRow("integer with a fraction")
         << describe(u"\"Left\": 8.5"_s) << u"Error reading Memo1.Left: the value is not an integer"_s;
+    // Positions and sizes beyond what a window can have, and font sizes
+    // far beyond any screen's, are refused; those at the limits are read.
+    const auto outside = [](const QString& setting, qint64 value, int min, int max) {
+        return u"Error reading %1: %2 is outside the range %3 to %4"_s.arg(setting).arg(value).arg(min).arg(max);
+    };
+    QTest::newRow("coordinate one past the last")
+        << describe(u"\"Left\": 32768"_s) << outside(u"Memo1.Left"_s, 32768, -32768, 32767);
+    QTest::newRow("coordinate one before the first")
+        << describe(u"\"Top\": -32769"_s) << outside(u"Memo1.Top"_s, -32769, -32768, 32767);
+    QTest::newRow("coordinate near the largest integer")
+        << describe(u"\"Left\": 2147483647"_s) << outside(u"Memo1.Left"_s, 2147483647, -32768, 32767);
+    QTest::newRow("size one past the largest")
+        << describe(u"\"Width\": 32768"_s) << outside(u"Memo1.Width"_s, 32768, 0, 32767);
+    QTest::newRow("negative size") << describe(u"\"Height\": -1"_s) << outside(u"Memo1.Height"_s, -1, 0, 32767);
+    QTest::newRow("size of Qt's largest widget")
+        << describe(u"\"Height\": 16777215"_s) << outside(u"Memo1.Height"_s, 16777215, 0, 32767);
+    QTest::newRow("client width of the largest integer") << describe(QString(), u"\"ClientWidth\": 2147483647"_s)
+                                                         << outside(u"Form1.ClientWidth"_s, 2147483647, 0, 32759);
+    QTest::newRow("client height one past the largest")
+        << describe(QString(), u"\"ClientHeight\": 32734"_s) << outside(u"Form1.ClientHeight"_s, 32734, 0, 32733);
+    QTest::newRow("font height of the smallest integer") << describe(u"\"Font\": {\"Height\": -2147483648}"_s)
+                                                         << outside(u"Memo1.Font.Height"_s, -2147483648LL, -4096, 4096);
+    QTest::newRow("font cell one past the largest")
+        << describe(u"\"Font\": {\"Height\": 4097}"_s) << outside(u"Memo1.Font.Height"_s, 4097, -4096, 4096);
+    QTest::newRow("font size that overflows as a height")
+        << describe(u"\"Font\": {\"Size\": 1610612736}"_s) << outside(u"Memo1.Font.Size"_s, 1610612736, -3072, 3072);
+    QTest::newRow("every limit reached") << describe(
+        u"\"Left\": -32768, \"Top\": 32767, \"Width\": 32767, \"Height\": 0, "
+        u"\"Font\": {\"Height\": -4096}"_s,
+        u"\"ClientWidth\": 32759, \"ClientHeight\": 32733, \"AutoSize\": true, \"Font\": {\"Size\": 3072}"_s)
+                                         << u"(read without error)"_s;
     QTest::newRow("boolean as a number") << describe(u"\"WantTabs\": 1"_s)
                                          << u"Error reading Memo1.WantTabs: the value is not a boolean"_s;
     QTest::newRow("string list as a string")

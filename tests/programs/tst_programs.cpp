@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
 #include <xcb/xcb.h>
 
 #include <linux/capability.h>
@@ -673,6 +674,8 @@ private slots:
     void withoutDisplayReportsInOneLine();
     void failingPlatformPluginReportsQtsReason_data();
     void failingPlatformPluginReportsQtsReason();
+    void scarceResourcesEndInOneLineOrNotAtAll_data();
+    void scarceResourcesEndInOneLineOrNotAtAll();
     void programWithoutMainFormReportsAndFails();
     void installedTreeHoldsWhatTheProgramsNeed();
     void installedProgramStartsThroughItsLink_data();
@@ -1364,6 +1367,68 @@ void tst_Programs::failingPlatformPluginReportsQtsReason()
     QCOMPARE(process.exitCode(), 1);
     QVERIFY2(
         printed.contains(reason) && !printed.contains(QLatin1String("cannot open a display")), qPrintable(printed));
+}
+
+void tst_Programs::scarceResourcesEndInOneLineOrNotAtAll_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("resource");
+    QTest::addColumn<qulonglong>("limit");
+
+    for (const auto& [name, path] : everyProgram()) {
+        // AddressSanitizer reserves far more address space than any of
+        // these limits at start, before the program runs.
+#if !defined(__SANITIZE_ADDRESS__)
+        // Too little to start Qt's threads with their usual stacks, and
+        // enough for a program that does not ask for more.
+        for (const qulonglong kib : {100000ULL, 140000ULL})
+            QTest::addRow("%s: %llu KiB of address space", name, kib) << path << int(RLIMIT_AS) << kib * 1024;
+#endif
+        for (const qulonglong descriptors : {12ULL, 16ULL})
+            QTest::addRow("%s: %llu file descriptors", name, descriptors) << path << int(RLIMIT_NOFILE) << descriptors;
+    }
+}
+
+// A program that the system refuses memory, a thread or a file descriptor
+// neither hangs nor traps: it opens its window and closes as usual, or ends
+// at once with one line and a failure status.
+void tst_Programs::scarceResourcesEndInOneLineOrNotAtAll()
+{
+    QFETCH(QString, path);
+    QFETCH(int, resource);
+    QFETCH(qulonglong, limit);
+
+    Session session;
+    QVERIFY(session.isValid());
+    RunningProgram process;
+    process.setChildProcessModifier([resource, limit] {
+        const rlimit bound{rlim_t(limit), rlim_t(limit)};
+        if (setrlimit(resource, &bound) != 0)
+            std::_Exit(125);
+    });
+    start(process, path, session, session.environment());
+    const QDeadlineTimer deadline(windowTimeoutMs);
+    QList<xcb_window_t> windows;
+    while (windows.isEmpty() && !deadline.hasExpired() && !process.waitForFinished(pollIntervalMs))
+        windows = mappedTopLevelsOf(*m_x, process.processId());
+    if (process.state() == QProcess::NotRunning) {
+        const QString printed = printedBy(process);
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit,
+            qPrintable(QStringLiteral("the program crashed: ") + printed));
+        QVERIFY2(process.exitCode() != 0 && process.exitCode() != 125, qPrintable(printed));
+        const QString name = QFileInfo(path).fileName();
+        QVERIFY2(printed.startsWith(name + QStringLiteral(": ")) && !printed.contains(u'\n'), qPrintable(printed));
+        return;
+    }
+    QVERIFY2(windows.size() == 1, "the program neither showed its window nor ended in time");
+    requestClose(windows.first());
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(process.waitForFinished(exitTimeoutMs), "the program did not exit after the close request");
+    const QString printed = printedBy(process);
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit, qPrintable(printed));
+    QCOMPARE(printed, QString());
+    QCOMPARE(process.exitCode(), 0);
 }
 
 // Starts the program as a fresh user would, in the session's folders.
