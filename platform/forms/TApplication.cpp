@@ -5,8 +5,8 @@
 #include "core/FileName.h"
 #include "core/TEvent.h"
 #include "forms/FormReader.h"
-#include "forms/SystemCalls.h"
 #include "forms/ResourceFailures.h"
+#include "forms/SystemCalls.h"
 #include "forms/TForm.h"
 #include "forms/X11IconName.h"
 

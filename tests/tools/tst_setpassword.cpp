@@ -62,12 +62,9 @@ QString pwdformSays(const QString& path, const QString& password)
         const ExpectedPassword expected = ExpectedPassword::FromFile(path);
         const ExpectedPassword::Verdict verdict = expected.Check(password.toUtf8());
         switch (verdict.outcome) {
-        case ExpectedPassword::Outcome::Match:
-            return {};
-        case ExpectedPassword::Outcome::Mismatch:
-            return u"the password does not match"_s;
-        case ExpectedPassword::Outcome::Failed:
-            return verdict.failure;
+        case ExpectedPassword::Outcome::Match: return {};
+        case ExpectedPassword::Outcome::Mismatch: return u"the password does not match"_s;
+        case ExpectedPassword::Outcome::Failed: return verdict.failure;
         }
         return {};
     } catch (const Exception& e) {
