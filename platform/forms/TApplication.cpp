@@ -69,9 +69,17 @@ bool manifestAsksForThemes()
     return false;
 }
 
-QString programName()
+// The executable's file name as it is shown, bytes that are not UTF-8 as
+// U+FFFD; without the system's word for it, the name it was started by.
+QString shownExecutableName()
 {
-    return QFileInfo(QString::fromStdString(executablePath())).fileName();
+    QString name;
+    try {
+        name = QFileInfo(executableFileName()).fileName();
+    } catch (const Exception&) {
+        name = decodeFileName(program_invocation_short_name);
+    }
+    return QString::fromUtf8(encodeFileName(name));
 }
 
 // What the program says when Qt can reach no display, in place of Qt's own
@@ -89,7 +97,7 @@ QString noDisplayText()
         reason = u"WAYLAND_DISPLAY names \"%1\", which cannot be reached"_s.arg(wayland);
     else
         reason = u"neither DISPLAY (\"%1\") nor WAYLAND_DISPLAY (\"%2\") can be reached"_s.arg(x11, wayland);
-    return u"%1: cannot open a display: %2."_s.arg(programName(), reason);
+    return u"%1: cannot open a display: %2."_s.arg(shownExecutableName(), reason);
 }
 
 // Qt's messages while it opens the display are held back, so that a failure
@@ -140,7 +148,7 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
             std::fprintf(stderr, "%s\n", qPrintable(noDisplayText()));
         } else {
             releaseHeldMessages();
-            std::fprintf(stderr, "%s: %s\n", qPrintable(programName()), qPrintable(text));
+            std::fprintf(stderr, "%s: %s\n", qPrintable(shownExecutableName()), qPrintable(text));
         }
         std::fflush(stderr);
         std::_Exit(EXIT_FAILURE);
@@ -159,19 +167,6 @@ std::unique_ptr<QApplication> openQtApplication()
     auto application = std::make_unique<QApplication>(argc, argv);
     releaseHeldMessages();
     return application;
-}
-
-// The executable's file name as it is shown, bytes that are not UTF-8 as
-// U+FFFD; without the system's word for it, the name it was started by.
-QString shownExecutableName()
-{
-    QString name;
-    try {
-        name = QFileInfo(executableFileName()).fileName();
-    } catch (const Exception&) {
-        name = decodeFileName(program_invocation_short_name);
-    }
-    return QString::fromUtf8(encodeFileName(name));
 }
 
 QString messageOf(const std::exception& error)
