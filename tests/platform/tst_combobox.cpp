@@ -45,8 +45,7 @@ void tst_ComboBox::comboBoxDestroyedWhileInUse()
     box->Items()->Assign({u"один"_s, u"два"_s});
     ChangeCounter changes;
     box->SetOnChange(TNotifyEvent(&changes, &ChangeCounter::Change));
-    form.Show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+    QVERIFY(showExposed(&form));
     box->SetFocus();
     auto* combo = static_cast<QComboBox*>(box->widget());
     QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);

@@ -37,8 +37,7 @@ TListBox* placeNumberList(TForm& form, int columns, int width, int height)
 
 bool showAndFocus(TForm& form, TWinControl* control)
 {
-    form.Show();
-    if (!QTest::qWaitForWindowExposed(form.widget()))
+    if (!showExposed(&form))
         return false;
     control->SetFocus();
     return true;
@@ -137,8 +136,7 @@ void tst_ListBox::listKeepsItsSelection()
     list->SetBounds(0, 0, 150, 100);
     list->Items()->Assign({u"a"_s, u"b"_s, u"c"_s});
     list->SetItemIndex(1);
-    form.Show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+    QVERIFY(showExposed(&form));
     list->SetFocus();
 
     QWidget* viewport = list->clientWidget();

@@ -30,8 +30,7 @@ void tst_Memo::childOfAScrolledMemoKeepsItsPlace()
     memo->SetBounds(0, 0, 200, 80);
     auto* list = place<TListBox>(&form, memo);
     list->SetBounds(10, 20, 50, 30);
-    form.Show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+    QVERIFY(showExposed(&form));
 
     // Scrolled while shown, and while hidden.
     memo->Lines()->Assign(QStringList(40, u"line"_s));
@@ -62,8 +61,7 @@ void tst_Memo::memoLinesAreDisplayedLines()
     QVERIFY(count > 2);
     // Reading them leaves the memo as it was: Qt still holds its resize.
     QVERIFY(memo->widget()->testAttribute(Qt::WA_PendingResizeEvent));
-    form.Show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+    QVERIFY(showExposed(&form));
     QCOMPARE(lines->Count(), count);
     QCOMPARE(lines->Strings(0), u"alpha beta "_s);
     QCOMPARE(lines->Strings(lines->Count() - 1), u"zeta"_s);
@@ -95,8 +93,7 @@ void tst_Memo::memoLinesKeepTheTextAsWritten()
     TForm form(nullptr);
     auto* memo = place<TMemo>(&form, &form);
     memo->SetBounds(0, 0, 300, 100);
-    form.Show();
-    QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+    QVERIFY(showActive(&form));
 
     // A no-break space is read back as it is, not as a plain space.
     memo->Lines()->Assign({u"a\u00A0b"_s});
@@ -162,8 +159,7 @@ void tst_Memo::memoLinesBreakAsQtWraps()
     memo->Font()->SetName(u"Courier New"_s);
     memo->Font()->SetHeight(-13);
     memo->SetBounds(0, 0, 200, 100);
-    form.Show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+    QVERIFY(showExposed(&form));
     memo->SetText(text);
     QCOMPARE(memo->Lines()->ToStringList(), qtWrappedLines(memo));
     // Typing into the text lays it out again the same way.
@@ -192,8 +188,7 @@ void tst_Memo::memoLinesFollowChanges()
     memo->Font()->SetHeight(-13);
     memo->SetBounds(0, 0, 150, 100);
     memo->SetText(text);
-    form.Show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+    QVERIFY(showExposed(&form));
     TStrings* lines = memo->Lines();
     QVERIFY(lines->Count() > 6);
     auto* edit = static_cast<QPlainTextEdit*>(memo->widget());

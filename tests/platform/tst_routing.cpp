@@ -128,8 +128,7 @@ void tst_Routing::keyPressSeesTypedCharactersOnly()
     auto* memo = place<TMemo>(&form, &form);
     memo->SetWantTabs(wantTabs);
     memo->SetOnKeyPress(TKeyPressEvent(&form, &TTestForm::MemoKeyPress));
-    form.Show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+    QVERIFY(showExposed(&form));
 
     QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
     QApplication::sendEvent(memo->widget(), &press);
@@ -142,8 +141,7 @@ void tst_Routing::keyPressHandlerChangesOrDropsTheCharacter()
     TTestForm form(nullptr);
     auto* memo = place<TMemo>(&form, &form);
     memo->SetOnKeyPress(TKeyPressEvent(&form, &TTestForm::MemoKeyPress));
-    form.Show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+    QVERIFY(showExposed(&form));
 
     QTest::keyClicks(memo->widget(), u"cab"_s);
     QTest::keyClicks(memo->widget(), u"xyx"_s);
@@ -172,8 +170,7 @@ void tst_Routing::inputMethodCharactersAreOfferedOneByOne()
     TTestForm form(nullptr);
     auto* memo = place<TMemo>(&form, &form);
     memo->SetOnKeyPress(TKeyPressEvent(&form, &TTestForm::MemoKeyPress));
-    form.Show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+    QVERIFY(showExposed(&form));
 
     // The characters arrive as an input method hands them over: after a
     // composition that showed "e" pending.
@@ -192,8 +189,7 @@ void tst_Routing::compositeControlTypesIntoItsField()
     auto* box = place<TFieldBox>(&form, &form);
     box->SetBounds(0, 0, 100, 24);
     box->SetOnKeyPress(TKeyPressEvent(&form, &TTestForm::MemoKeyPress));
-    form.Show();
-    QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+    QVERIFY(showActive(&form));
     QCOMPARE(QApplication::focusWidget(), box->field());
 
     QTest::keyClicks(box->field(), u"cax."_s);
@@ -246,8 +242,7 @@ void tst_Routing::tabKeysMoveTheFocusInTabOrder()
     plain->SetBounds(0, 160, 100, 40);
     const QList<TWinControl*> controls = {tabs, list, disabled, plain};
     QCOMPARE(form.tabOrderedDescendants(), controls);
-    form.Show();
-    QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+    QVERIFY(showActive(&form));
 
     controls.at(from)->SetFocus();
     QTest::keyClick(controls.at(from)->widget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -290,8 +285,7 @@ void tst_Routing::storedTabOrderIsOneOrder()
         QCOMPARE(static_cast<TWinControl*>(form.FindComponent(order.at(i)))->TabOrder(), int(i));
 
     // The focus starts at the first and Tab follows the same order.
-    form.Show();
-    QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+    QVERIFY(showActive(&form));
     QString visited;
     for (qsizetype i = 0; i < order.size(); ++i) {
         visited += TWidgetBase::controlOf(QApplication::focusWidget())->Name();
@@ -382,8 +376,7 @@ void tst_Routing::doubleClickStaysWithTheControlItLandsOn()
     list->SetBounds(10, 10, 150, 100);
     for (TControl* control : {static_cast<TControl*>(memo), static_cast<TControl*>(list)})
         control->SetOnDblClick(TNotifyEvent(&form, &TTestForm::ControlDblClick));
-    form.Show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+    QVERIFY(showExposed(&form));
 
     // On the list's items and on its frame: the list alone hears of it.
     QTest::mouseDClick(list->clientWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
@@ -403,8 +396,7 @@ void tst_Routing::clickOnTheFormLeavesTheFocusAlone()
     TForm form(nullptr);
     auto* memo = place<TMemo>(&form, &form);
     memo->SetBounds(8, 8, 100, 50);
-    form.Show();
-    QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+    QVERIFY(showActive(&form));
     QCOMPARE(QApplication::focusWidget(), memo->widget());
     QTest::mouseClick(form.widget(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
     QCOMPARE(QApplication::focusWidget(), memo->widget());
