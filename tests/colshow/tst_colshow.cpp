@@ -1,7 +1,7 @@
 #include "Unit1.h"
 
 #include "support/AccessibleNames.h"
-#include "support/ShowForm.h"
+#include "support/ProgramFixture.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -88,6 +88,8 @@ private slots:
 
 private:
     static TListBox* listBox(const QString& name);
+
+    ProgramFixture<TForm1> m_program{Form1};
 };
 
 TListBox* tst_Colshow::listBox(const QString& name)
@@ -97,20 +99,17 @@ TListBox* tst_Colshow::listBox(const QString& name)
 
 void tst_Colshow::initTestCase()
 {
-    Application->Initialize();
+    m_program.start();
 }
 
 void tst_Colshow::init()
 {
-    Application->CreateForm<TForm1>(Form1);
-    QVERIFY(Form1);
-    QVERIFY(showActive(Form1));
+    m_program.open();
 }
 
 void tst_Colshow::cleanup()
 {
-    delete Form1;
-    Form1 = nullptr;
+    m_program.close();
 }
 
 void tst_Colshow::formAsDesigned()

@@ -1,8 +1,7 @@
 #include "Unit1.h"
 
 #include "support/AccessibleNames.h"
-#include "support/ErrorBoxWatch.h"
-#include "support/ShowForm.h"
+#include "support/ProgramFixture.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -84,8 +83,7 @@ private:
     static void doubleClick(const QPoint& position);
     static void doubleClickItem(int row);
 
-    ErrorBoxWatch m_errorBoxWatch;
-    QStringList m_errorBoxes;
+    ProgramFixture<TForm1> m_program{Form1};
 };
 
 QPlainTextEdit* tst_Dotpick::editor()
@@ -171,25 +169,17 @@ void tst_Dotpick::doubleClickItem(int row)
 
 void tst_Dotpick::initTestCase()
 {
-    Application->Initialize();
-    // An exception in a handler opens a modal error box, which would stop
-    // the run; the box is closed and its text makes the test fail instead.
-    m_errorBoxWatch.start(&m_errorBoxes, 100);
+    m_program.start();
 }
 
 void tst_Dotpick::init()
 {
-    Application->CreateForm<TForm1>(Form1);
-    QVERIFY(Form1);
-    QVERIFY(showActive(Form1));
+    m_program.open();
 }
 
 void tst_Dotpick::cleanup()
 {
-    delete Form1;
-    Form1 = nullptr;
-    const QStringList errors = std::exchange(m_errorBoxes, {});
-    QVERIFY2(errors.isEmpty(), qPrintable(u"error box: "_s + errors.join(u"; "_s)));
+    m_program.close();
 }
 
 void tst_Dotpick::formAsDesigned()

@@ -1,8 +1,7 @@
 #include "Unit1.h"
 
 #include "support/AccessibleNames.h"
-#include "support/ErrorBoxWatch.h"
-#include "support/ShowForm.h"
+#include "support/ProgramFixture.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -86,8 +85,7 @@ private:
     static void clickItem(int row);
     static QList<int> selectedForAssistiveTechnology();
 
-    ErrorBoxWatch m_errorBoxWatch;
-    QStringList m_errorBoxes;
+    ProgramFixture<TForm1> m_program{Form1};
 };
 
 QComboBox* tst_Dropfield::combo()
@@ -182,25 +180,17 @@ QList<int> tst_Dropfield::selectedForAssistiveTechnology()
 
 void tst_Dropfield::initTestCase()
 {
-    Application->Initialize();
-    // An error box would stop the run; it is closed and its text fails the
-    // test instead.
-    m_errorBoxWatch.start(&m_errorBoxes, 100);
+    m_program.start();
 }
 
 void tst_Dropfield::init()
 {
-    Application->CreateForm<TForm1>(Form1);
-    QVERIFY(Form1);
-    QVERIFY(showActive(Form1));
+    m_program.open();
 }
 
 void tst_Dropfield::cleanup()
 {
-    delete Form1;
-    Form1 = nullptr;
-    const QStringList errors = std::exchange(m_errorBoxes, {});
-    QVERIFY2(errors.isEmpty(), qPrintable(u"error box: "_s + errors.join(u"; "_s)));
+    m_program.close();
 }
 
 void tst_Dropfield::formAsDesigned()

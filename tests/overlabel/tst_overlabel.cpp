@@ -3,7 +3,7 @@
 #include "core/Exception.h"
 #include "forms/FormReader.h"
 #include "support/AccessibleNames.h"
-#include "support/ErrorBoxWatch.h"
+#include "support/ProgramFixture.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -81,16 +81,14 @@ private slots:
     void accessibleNames();
 
 private:
-    ErrorBoxWatch m_errorBoxWatch;
-    QStringList m_errorBoxes;
+    ProgramFixture<TForm1> m_program{Form1};
     QByteArray m_bitmap;
     QImage m_picture;
 };
 
 void tst_Overlabel::initTestCase()
 {
-    Application->Initialize();
-    m_errorBoxWatch.start(&m_errorBoxes, 100);
+    m_program.start();
 
     // The picture as the generator writes it today.
     QTemporaryDir dir;
@@ -109,18 +107,12 @@ void tst_Overlabel::initTestCase()
 
 void tst_Overlabel::init()
 {
-    Application->CreateForm<TForm1>(Form1);
-    QVERIFY(Form1);
-    Form1->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1->widget()));
+    m_program.open(FormShown::Exposed);
 }
 
 void tst_Overlabel::cleanup()
 {
-    delete Form1;
-    Form1 = nullptr;
-    const QStringList errors = std::exchange(m_errorBoxes, {});
-    QVERIFY2(errors.isEmpty(), qPrintable(u"error box: "_s + errors.join(u"; "_s)));
+    m_program.close();
 }
 
 void tst_Overlabel::formAsDesigned()

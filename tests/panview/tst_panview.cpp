@@ -1,8 +1,7 @@
 #include "Unit1.h"
 
 #include "support/AccessibleNames.h"
-#include "support/ErrorBoxWatch.h"
-#include "support/ShowForm.h"
+#include "support/ProgramFixture.h"
 
 #include "core/Exception.h"
 
@@ -195,8 +194,7 @@ private:
     QScrollBar* bar(TScrollBar* control) const { return static_cast<QScrollBar*>(control->widget()); }
     QRect subControl(TScrollBar* control, QStyle::SubControl part) const;
 
-    ErrorBoxWatch m_errorBoxWatch;
-    QStringList m_errorBoxes;
+    ProgramFixture<TForm1> m_program{Form1};
 };
 
 QString tst_Panview::picturePath()
@@ -244,9 +242,7 @@ void tst_Panview::createForm(Entry entry, const QByteArray& bytes)
     case Entry::Pipe: QCOMPARE(::mkfifo(QFile::encodeName(picturePath()).constData(), 0644), 0); break;
     case Entry::Device: QVERIFY(QFile::link(u"/dev/zero"_s, picturePath())); break;
     }
-    Application->CreateForm<TForm1>(Form1);
-    QVERIFY(Form1);
-    QVERIFY(showActive(Form1));
+    m_program.open();
 }
 
 QRect tst_Panview::subControl(TScrollBar* control, QStyle::SubControl part) const
@@ -269,24 +265,20 @@ QRect tst_Panview::subControl(TScrollBar* control, QStyle::SubControl part) cons
 
 void tst_Panview::initTestCase()
 {
-    Application->Initialize();
-    // An error box is modal and would stop the run: it is closed and its
-    // text kept for the test to check.
-    m_errorBoxWatch.start(&m_errorBoxes);
+    m_program.start();
 }
 
 void tst_Panview::cleanup()
 {
-    delete Form1;
-    Form1 = nullptr;
+    // Each function judges the error boxes it expects.
+    m_program.close(ErrorBoxesLeft::Discard);
     removePicture();
-    m_errorBoxes.clear();
 }
 
 void tst_Panview::formAsDesigned()
 {
     createForm(Entry::File, fileBytes(QStringLiteral(SAMPLE_IMAGE)));
-    QCOMPARE(m_errorBoxes, QStringList());
+    QCOMPARE(m_program.errorBoxes(), QStringList());
     QCOMPARE(Form1->widget()->windowTitle(), u"Компонент TScrollBar"_s);
     QCOMPARE(Form1->widget()->pos(), QPoint(0, 0));
     QCOMPARE(Form1->widget()->size(), QSize(338, 262));
@@ -334,7 +326,7 @@ void tst_Panview::rangesFollowThePicture()
     QFETCH(int, horzMax);
     const QImage picture = pattern(size.width(), size.height());
     createForm(Entry::File, bitmapBytes(picture));
-    QCOMPARE(m_errorBoxes, QStringList());
+    QCOMPARE(m_program.errorBoxes(), QStringList());
     QCOMPARE(Form1->VertBar->Min(), 0);
     QCOMPARE(Form1->VertBar->Max(), vertMax);
     QCOMPARE(Form1->HorzBar->Min(), 0);
@@ -348,7 +340,7 @@ void tst_Panview::rangesFollowThePicture()
     QCOMPARE(Form1->Image1->Top(), -vertMax);
     QCOMPARE(Form1->Image1->Left(), -horzMax);
     QCOMPARE(grabbed(Form1->Panel1), picture.copy(horzMax, vertMax, FrameWidth, FrameHeight));
-    QCOMPARE(m_errorBoxes, QStringList());
+    QCOMPARE(m_program.errorBoxes(), QStringList());
 }
 
 void tst_Panview::keysMoveThePicture_data()
@@ -417,7 +409,7 @@ void tst_Panview::keysMoveThePicture()
     QCOMPARE(vertical ? Form1->Image1->Top() : Form1->Image1->Left(), -expected);
     QCOMPARE(vertical ? Form1->Image1->Left() : Form1->Image1->Top(), -7);
     QCOMPARE(other->Position(), 7);
-    QCOMPARE(m_errorBoxes, QStringList());
+    QCOMPARE(m_program.errorBoxes(), QStringList());
 }
 
 void tst_Panview::mouseMovesThePicture_data()
@@ -467,7 +459,7 @@ void tst_Panview::mouseMovesThePicture()
     }
     QTest::mouseRelease(bar(moved), Qt::LeftButton, Qt::NoModifier, at);
     QCOMPARE(moved->Position(), last);
-    QCOMPARE(m_errorBoxes, QStringList());
+    QCOMPARE(m_program.errorBoxes(), QStringList());
 }
 
 // With no page, the thumb keeps the style's usual length whatever the
@@ -570,7 +562,7 @@ void tst_Panview::heldTroughStopsUnderThePointer()
     QTest::mouseRelease(b, Qt::LeftButton, Qt::NoModifier, at);
     QCOMPARE(moved->Position(), stopped);
     QCOMPARE(offset(), -stopped);
-    QCOMPARE(m_errorBoxes, QStringList());
+    QCOMPARE(m_program.errorBoxes(), QStringList());
 }
 
 void tst_Panview::wheelMovesTheBarUnderIt_data()
@@ -634,7 +626,7 @@ void tst_Panview::wheelMovesTheBarUnderIt()
     QCOMPARE(moved->Position(), expected);
     QCOMPARE(vertical ? Form1->Image1->Top() : Form1->Image1->Left(), -expected);
     QCOMPARE(other->Position(), 0);
-    QCOMPARE(m_errorBoxes, QStringList());
+    QCOMPARE(m_program.errorBoxes(), QStringList());
 }
 
 // The bar the arrow keys move is framed, all round; the other is not.
@@ -687,7 +679,7 @@ void tst_Panview::rangeRules()
     vert->SetMin(250);
     QCOMPARE(vert->Position(), 250);
     QCOMPARE(Form1->Image1->Top(), -250);
-    QCOMPARE(m_errorBoxes, QStringList());
+    QCOMPARE(m_program.errorBoxes(), QStringList());
 }
 
 void tst_Panview::failures_data()
@@ -742,7 +734,7 @@ void tst_Panview::failures()
     QFETCH(int, vertMax);
     QFETCH(int, horzMax);
     createForm(entry, bytes);
-    QCOMPARE(m_errorBoxes, QStringList{error});
+    QCOMPARE(m_program.errorBoxes(), QStringList{error});
     QVERIFY(Form1->widget()->isVisible());
     QCOMPARE(QSize(Form1->Image1->Width(), Form1->Image1->Height()), imageSize);
     QCOMPARE(Form1->VertBar->Max(), vertMax);
@@ -751,7 +743,7 @@ void tst_Panview::failures()
     QTest::keyClick(bar(Form1->HorzBar), Qt::Key_PageDown);
     QCOMPARE(Form1->Image1->Top(), -vertMax);
     QCOMPARE(Form1->Image1->Left(), -1);
-    QCOMPARE(m_errorBoxes.size(), 1);
+    QCOMPARE(m_program.errorBoxes().size(), 1);
 }
 
 void tst_Panview::bmpSuite_data()
@@ -887,16 +879,16 @@ void tst_Panview::bmpSuite()
     QFETCH(Shown, shown);
     QFETCH(int, tolerance);
     createForm(Entry::File, fileBytes(file));
-    QCOMPARE(m_errorBoxes.size(), 1);
+    QCOMPARE(m_program.errorBoxes().size(), 1);
     if (shown == Shown::NotAtAll) {
-        QCOMPARE(m_errorBoxes.first(), NotValid);
+        QCOMPARE(m_program.errorBoxes().first(), NotValid);
         return;
     }
-    if (m_errorBoxes.first() == NotValid && reference.isEmpty()) {
+    if (m_program.errorBoxes().first() == NotValid && reference.isEmpty()) {
         QCOMPARE(QSize(Form1->Image1->Width(), Form1->Image1->Height()), QSize(105, 105));
         return;
     }
-    QCOMPARE(m_errorBoxes.first(), OutOfRange);
+    QCOMPARE(m_program.errorBoxes().first(), OutOfRange);
     const QImage picture = Form1->Image1->Picture()->image();
     QCOMPARE(QSize(Form1->Image1->Width(), Form1->Image1->Height()), picture.size());
     QCOMPARE(grabbed(Form1->Image1).size(), picture.size());

@@ -2,8 +2,7 @@
 #include "Unit1.h"
 
 #include "support/AccessibleNames.h"
-#include "support/ErrorBoxWatch.h"
-#include "support/ShowForm.h"
+#include "support/ProgramFixture.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -137,24 +136,18 @@ private:
     void makeReady();
     void openForm(const QString& configuration);
 
-    ErrorBoxWatch m_errorBoxWatch;
-    QStringList m_errorBoxes;
+    ProgramFixture<TForm1> m_program{Form1};
 };
 
 void tst_Pwdform::initTestCase()
 {
-    Application->Initialize();
-    // An error box is modal and would stop the run; it is closed and its
-    // text kept for the test to judge.
-    m_errorBoxWatch.start(&m_errorBoxes);
+    m_program.start();
 }
 
 void tst_Pwdform::openForm(const QString& configuration)
 {
     TForm1::configurationFile = configuration;
-    Application->CreateForm<TForm1>(Form1);
-    QVERIFY(Form1);
-    QVERIFY(showActive(Form1));
+    m_program.open();
 }
 
 void tst_Pwdform::init()
@@ -168,10 +161,7 @@ void tst_Pwdform::init()
 
 void tst_Pwdform::cleanup()
 {
-    delete Form1;
-    Form1 = nullptr;
-    const QStringList errors = std::exchange(m_errorBoxes, {});
-    QVERIFY2(errors.isEmpty(), qPrintable(u"error box: "_s + errors.join(u"; "_s)));
+    m_program.close();
 }
 
 void tst_Pwdform::makeReady()
@@ -701,7 +691,7 @@ void tst_Pwdform::configuration()
     openForm(path);
     if (QTest::currentTestFailed())
         return;
-    const QStringList errors = std::exchange(m_errorBoxes, {});
+    const QStringList errors = m_program.takeErrorBoxes();
     if (error.isEmpty()) {
         QCOMPARE(errors, QStringList());
         type(Expected);
@@ -749,7 +739,7 @@ void tst_Pwdform::aCheckThatCannotRunSaysSoOnce()
     file.write(shipped.readAll().replace("m=19456,", "m=1048576,"));
     file.close();
     openForm(path);
-    QCOMPARE(std::exchange(m_errorBoxes, {}), QStringList());
+    QCOMPARE(m_program.takeErrorBoxes(), QStringList());
 
     const quint64 inUse = addressSpaceInUse();
     QVERIFY(inUse > 0);
@@ -765,7 +755,7 @@ void tst_Pwdform::aCheckThatCannotRunSaysSoOnce()
     // next key.
     QApplication::clipboard()->setText(Expected);
     press(Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(m_errorBoxes.size(), 1);
+    QCOMPARE(m_program.errorBoxes().size(), 1);
     QVERIFY(showActive(Form1));
     QCOMPARE(focusedName(), u"Edit1"_s);
     // Later checks fail the same way, and say nothing more.
@@ -774,7 +764,7 @@ void tst_Pwdform::aCheckThatCannotRunSaysSoOnce()
     restore.dismiss();
     QCOMPARE(setrlimit(RLIMIT_AS, &saved), 0);
 
-    const QStringList errors = std::exchange(m_errorBoxes, {});
+    const QStringList errors = m_program.takeErrorBoxes();
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().startsWith(
                  u"The password cannot be checked: there is not enough memory for the 1024 MiB each check needs"_s),
