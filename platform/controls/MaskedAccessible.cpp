@@ -8,14 +8,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QAccessibleInterface* masked(const QString& className, QObject* object)
-{
-    if (className != u"QLineEdit"_s)
-        return nullptr;
-    auto* edit = dynamic_cast<MaskedLineEdit*>(object);
-    return edit && edit->isMasked() ? new MaskedAccessible(edit) : nullptr;
-}
-
 QAccessible::UpdateHandler handedOnTo = nullptr;
 void maskEvent(QAccessibleEvent* event);
 
@@ -135,7 +127,6 @@ MaskedAccessible::MaskedAccessible(MaskedLineEdit* edit)
 void MaskedAccessible::install()
 {
     [[maybe_unused]] static const bool installed = [] {
-        QAccessible::installFactory(&masked);
         handedOnTo = QAccessible::installUpdateHandler(&maskEvent);
         return true;
     }();

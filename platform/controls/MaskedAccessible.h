@@ -20,8 +20,8 @@ class MaskedAccessible : public QAccessibleWidget,
 public:
     explicit MaskedAccessible(MaskedLineEdit* edit);
 
-    // Makes masked editors known by this interface and their events masked,
-    // once for the process.
+    // Makes masked editors' events masked, once for the process. A masked
+    // editor is known by this interface (MaskedLineEdit::accessibleInterface).
     static void install();
     // Drops the interface `edit` is known by, for one of the right kind to be
     // made when it is next asked for: when the editor is masked or unmasked.

@@ -89,6 +89,13 @@ MaskedLineEdit::~MaskedLineEdit()
     wipeReplaced();
 }
 
+QAccessibleInterface* MaskedLineEdit::accessibleInterface()
+{
+    // The widget answers for itself, with or without its control, so that
+    // no channel ever tells a masked text.
+    return isMasked() ? new MaskedAccessible(this) : TWidget::accessibleInterface();
+}
+
 void MaskedLineEdit::setMask(QChar mask)
 {
     if (mask == m_mask)

@@ -61,6 +61,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    QAccessibleInterface* accessibleInterface() override;
 
 private:
     // Where the masked text lies: the layout of what shows (the masks with

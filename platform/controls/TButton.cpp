@@ -1,7 +1,6 @@
 #include "controls/TButton.h"
 
 #include "controls/TWidget.h"
-#include "forms/TForm.h"
 
 #include <QEvent>
 #include <QPushButton>
@@ -52,21 +51,31 @@ void TButton::press()
 void TButton::Click()
 {
     if (m_modalResult != 0) {
-        if (TForm* f = form())
-            f->SetModalResult(m_modalResult);
+        if (TWinControl* container = topLevelContainer())
+            container->takeModalResult(m_modalResult);
     }
     m_onClick(this);
 }
 
+bool TButton::takeDialogKey(DialogKey key, bool focused)
+{
+    // The focused button takes Enter; otherwise the Default button takes
+    // Enter and the Cancel button Esc, while they can be pressed.
+    if (focused ? key != DialogKey::Enter : !((key == DialogKey::Enter ? m_default : m_cancel) && CanFocus()))
+        return false;
+    press();
+    return true;
+}
+
 void TButton::updateDefaultLook()
 {
-    TForm* f = form();
-    if (!f) {
+    TWinControl* container = topLevelContainer();
+    if (!container) {
         showAsDefault(m_default);
         return;
     }
-    auto* focused = qobject_cast<TButton*>(TWidgetBase::controlOf(f->widget()->focusWidget()));
-    for (TWinControl* control : f->tabOrderedDescendants()) {
+    auto* focused = qobject_cast<TButton*>(TWidgetBase::controlOf(container->widget()->focusWidget()));
+    for (TWinControl* control : container->tabOrderedDescendants()) {
         if (auto* b = qobject_cast<TButton*>(control))
             b->showAsDefault(focused ? b == focused : b->m_default);
     }

@@ -35,6 +35,7 @@ public:
     // disabled or hidden.
     void press();
 
+    bool takeDialogKey(DialogKey key, bool focused) override;
     void afterEvent(QWidget* receiver, QEvent* event) override;
 
 protected:

@@ -3,7 +3,6 @@
 #include "controls/TWidget.h"
 #include "controls/TWinControl.h"
 #include "core/Exception.h"
-#include "forms/TForm.h"
 #include "graphics/Colors.h"
 
 #include <QAbstractScrollArea>
@@ -94,12 +93,13 @@ void TControl::SetParent(TWinControl* parent)
     updateAccessibleName();
 }
 
-TForm* TControl::form() const
+TWinControl* TControl::topLevelContainer() const
 {
     const TControl* control = this;
     while (control->m_parent)
         control = control->m_parent;
-    return qobject_cast<TForm*>(const_cast<TControl*>(control));
+    auto* top = qobject_cast<TWinControl*>(const_cast<TControl*>(control));
+    return top && top->isTopLevelContainer() ? top : nullptr;
 }
 
 void TControl::SetBounds(int left, int top, int width, int height)

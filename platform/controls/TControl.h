@@ -5,13 +5,13 @@
 #include "core/Types.h"
 #include "graphics/TFont.h"
 
+#include <QAccessible>
 #include <QPalette>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
 
 class QEvent;
-class TForm;
 class TWinControl;
 
 // A visible component shown by one Qt widget. What every control shares
@@ -81,9 +81,11 @@ public:
 
     // The Qt widget that shows this control.
     QWidget* widget() const { return m_widget; }
-    // The form this control lies on, or null while it has no parent chain
-    // up to one.
-    TForm* form() const;
+    // The top-level container (the form) this control lies on, at the top
+    // of its parent chain, or null while that chain ends in no such
+    // container. The control reaches it only through the hooks TWinControl
+    // declares for it.
+    TWinControl* topLevelContainer() const;
 
     // What assistive technology announces the control as: what a user sees
     // of it. By default that is the text of the label that names it (see
@@ -97,6 +99,10 @@ public:
     // naming the control.
     void setAccessibleLabel(const QString& text);
     QString accessibleLabel() const { return m_accessibleLabel; }
+    // The role assistive technology knows the control's widget by where Qt
+    // would describe that widget wrongly (a widget that paints itself is no
+    // more than a widget to Qt); NoRole leaves the widget to Qt.
+    virtual QAccessible::Role accessibleRole() const { return QAccessible::NoRole; }
     // Names this control by the caption of a label that lies directly
     // under it and names no control of its own (see TLabel); the label
     // whose FocusControl it is comes first.

@@ -1,36 +1,13 @@
 #include "controls/TImage.h"
 
-#include "controls/TWidget.h"
-
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// An image's widget is a plain QWidget, which assistive technology would
-// announce as an empty client area; it is announced as a picture instead.
-QAccessibleInterface* imageAccessible(const QString& /*className*/, QObject* object)
-{
-    auto* widget = qobject_cast<QWidget*>(object);
-    if (!widget)
-        return nullptr;
-    auto* base = dynamic_cast<TWidgetBase*>(widget);
-    if (!base || !qobject_cast<TImage*>(base->control()))
-        return nullptr;
-    return new QAccessibleWidget(widget, QAccessible::Graphic);
-}
-
-} // namespace
 
 TImage::TImage(TComponent* AOwner)
     : TGraphicControl(AOwner)
     , m_picture(new TPicture(this))
 {
-    static const bool factoryInstalled = (QAccessible::installFactory(imageAccessible), true);
-    Q_UNUSED(factoryInstalled);
     setAccessibleDescription(u"Рисунок"_s);
     SetBounds(0, 0, 105, 105);
     connect(m_picture, &TPicture::changed, this, &TImage::pictureChanged);

@@ -20,6 +20,9 @@ public:
 protected:
     void Paint(QPainter& painter) override;
     bool drawsText() const override { return false; }
+    // Assistive technology would announce the plain widget as an empty
+    // client area; it is a picture.
+    QAccessible::Role accessibleRole() const override { return QAccessible::Graphic; }
 
 private:
     void pictureChanged();

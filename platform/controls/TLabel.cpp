@@ -1,10 +1,7 @@
 #include "controls/TLabel.h"
 
-#include "controls/TWidget.h"
 #include "graphics/Colors.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
@@ -29,19 +26,6 @@ QString withoutAccessKeys(const QString& caption)
     return text;
 }
 
-// A label's widget paints itself, so Qt knows nothing of it but a widget;
-// it is announced as static text.
-QAccessibleInterface* labelInterface(const QString& className, QObject* object)
-{
-    if (className != u"QWidget"_s || !object->isWidgetType())
-        return nullptr;
-    auto* widget = static_cast<QWidget*>(object);
-    auto* label = qobject_cast<TLabel*>(TWidgetBase::controlOf(widget));
-    if (!label || label->widget() != widget)
-        return nullptr;
-    return new QAccessibleWidget(widget, QAccessible::StaticText);
-}
-
 // Whether `control` is one a user can focus, and so one that a label can
 // name.
 bool takesFocus(const TControl* control)
@@ -54,8 +38,6 @@ bool takesFocus(const TControl* control)
 TLabel::TLabel(TComponent* AOwner)
     : TGraphicControl(AOwner)
 {
-    static const bool factoryInstalled = (QAccessible::installFactory(&labelInterface), true);
-    Q_UNUSED(factoryInstalled);
     connect(Font(), &TFont::changed, this, &TLabel::adjustBounds);
     SetBounds(0, 0, 65, 17);
     // A label made while its owner is read is one the reader makes, and it

@@ -49,6 +49,8 @@ public:
 protected:
     void Paint(QPainter& painter) override;
     QString accessibleName() const override;
+    // A label's widget paints itself; it is announced as static text.
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
 
 private:
     int textFlags() const;

@@ -26,7 +26,8 @@ public:
     // less this border.
     static constexpr int BorderWidth = 2;
     // Letters typed within this many milliseconds of each other form one
-    // search.
+    // search, here and, through Qt's keyboard input interval that the
+    // application sets to it, in a combo box's list.
     static constexpr int TypeAheadInterval = 500;
 
     Q_INVOKABLE explicit TListBox(TComponent* AOwner);

@@ -40,6 +40,7 @@ public:
 
 protected:
     bool wantsTabs() const override { return m_wantTabs; }
+    bool wantsReturns() const override { return true; }
     QPalette::ColorRole colorRole() const override { return QPalette::Base; }
 
 private:

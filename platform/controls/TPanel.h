@@ -12,4 +12,7 @@ public:
 
 protected:
     bool drawsText() const override { return false; }
+    // Qt announces a plain frame as a border, which screen readers on Linux
+    // take for a window's frame; a panel is a pane that holds controls.
+    QAccessible::Role accessibleRole() const override { return QAccessible::Pane; }
 };

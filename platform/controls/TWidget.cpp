@@ -3,6 +3,32 @@
 #include "controls/TControl.h"
 #include "core/TEvent.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+
+TWidgetBase::TWidgetBase()
+{
+    [[maybe_unused]] static const bool factoryInstalled = (QAccessible::installFactory(&accessibleFactory), true);
+}
+
+QAccessibleInterface* TWidgetBase::accessibleFactory(const QString& /*className*/, QObject* object)
+{
+    // Qt asks for the object's own class first, then for each class it
+    // derives from; a widget's answer does not depend on which, and so it
+    // is given, when it has one, for its own class, before any of Qt's.
+    auto* base = dynamic_cast<TWidgetBase*>(object);
+    return base && object->isWidgetType() ? base->accessibleInterface() : nullptr;
+}
+
+QAccessibleInterface* TWidgetBase::accessibleInterface()
+{
+    auto* widget = dynamic_cast<QWidget*>(this);
+    if (!widget || !m_control || m_control->widget() != widget)
+        return nullptr;
+    const QAccessible::Role role = m_control->accessibleRole();
+    return role == QAccessible::NoRole ? nullptr : new QAccessibleWidget(widget, role);
+}
+
 TControl* TWidgetBase::controlOf(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {

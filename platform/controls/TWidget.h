@@ -8,6 +8,7 @@
 #include <functional>
 #include <type_traits>
 
+class QAccessibleInterface;
 class TControl;
 
 // The side of a control's Qt widget that knows its control. Every event the
@@ -16,8 +17,12 @@ class TControl;
 // handler runs before the character is inserted); after, to keep the event
 // from travelling on to the parent control, as a window's input stays with
 // that window.
+//
+// It also tells assistive technology what the widget is: the layer's one
+// accessibility factory asks each of its widgets (accessibleInterface()).
 class TWidgetBase {
 public:
+    TWidgetBase();
     virtual ~TWidgetBase() = default;
 
     TControl* control() const { return m_control; }
@@ -28,8 +33,15 @@ public:
 
 protected:
     bool routeEvent(QWidget* receiver, QEvent* event, const std::function<bool(QEvent*)>& handle);
+    // The interface assistive technology knows this widget by, or null to
+    // leave that to Qt. The control's own widget is known by the role the
+    // control gives (TControl::accessibleRole()); a widget that must tell
+    // more than a role gives an interface of its own.
+    virtual QAccessibleInterface* accessibleInterface();
 
 private:
+    static QAccessibleInterface* accessibleFactory(const QString& className, QObject* object);
+
     TControl* m_control = nullptr;
 };
 

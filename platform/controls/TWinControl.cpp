@@ -3,7 +3,6 @@
 #include "controls/TLabel.h"
 #include "core/Exception.h"
 #include "core/Secrets.h"
-#include "forms/TForm.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -233,8 +232,8 @@ void TWinControl::settleTabOrder()
 
 void TWinControl::tabOrderChanged()
 {
-    if (TForm* f = form(); f && !f->Loading())
-        f->updateFocusChain();
+    if (TWinControl* container = topLevelContainer(); container && !container->Loading())
+        container->updateFocusChain();
 }
 
 QList<TWinControl*> TWinControl::tabOrderedDescendants() const
@@ -421,7 +420,9 @@ bool TWinControl::beforeEvent(QWidget* receiver, QEvent* event)
     if (receiver == inputWidget() && !m_replayingKey) {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (TForm* f = form(); f && f->dialogKey(this, key))
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            TWinControl* container = topLevelContainer();
+            if (container && !(enter && wantsReturns()) && container->dialogKey(this, key))
                 return true;
             return handleKeyPress(receiver, key);
         }

@@ -68,6 +68,30 @@ public:
     // This control's focusable descendants in tab order, depth first.
     QList<TWinControl*> tabOrderedDescendants() const;
 
+    // The keys a top-level container offers its controls before the
+    // focused one sees them.
+    enum class DialogKey { Enter, Escape };
+    // Takes `key` as a dialog key, offered by the top-level container: Enter
+    // first to the control that has the focus (`focused`), then each key to
+    // every control in tab order until one takes it. True when this control
+    // took it; by default no control does.
+    virtual bool takeDialogKey(DialogKey /*key*/, bool /*focused*/) { return false; }
+
+    // The hooks that a top-level container (a form) answers for the
+    // controls on it, which find it through topLevelContainer(). By
+    // default they do nothing.
+
+    // Offered every key pressed in `focused`, a control on this container,
+    // before that control sees it, except Enter in a control that takes it
+    // as a character (wantsReturns()); true when the container took the key.
+    virtual bool dialogKey(TWinControl* /*focused*/, QKeyEvent* /*event*/) { return false; }
+    // Hands Qt the tab order of every control on this container, when that
+    // order has changed.
+    virtual void updateFocusChain() {}
+    // Takes the modal result of a control on this container that was
+    // pressed, such as a button's.
+    virtual void takeModalResult(int /*value*/) {}
+
     bool beforeEvent(QWidget* receiver, QEvent* event) override;
     void afterEvent(QWidget* receiver, QEvent* event) override;
 
@@ -84,6 +108,9 @@ protected:
     // Whether a typed Tab is a character for this control rather than a
     // move to the next control.
     virtual bool wantsTabs() const { return false; }
+    // Whether a typed Enter is a character (a line break) for this control
+    // rather than a dialog key for its top-level container.
+    virtual bool wantsReturns() const { return false; }
     // Whether the control takes keyboard input of its own, and so the focus
     // when clicked.
     virtual bool takesInput() const { return m_takesInput; }
@@ -94,6 +121,10 @@ protected:
     void initInputControl();
 
     void tabOrderChanged();
+
+    // Whether this control is a top-level container that answers the hooks
+    // above for the controls on it; a form is.
+    virtual bool isTopLevelContainer() const { return false; }
 
     // Called when a child control is placed here or taken away, or moves,
     // resizes, shows or hides.

@@ -1,6 +1,7 @@
 #include "forms/TApplication.h"
 
 #include "controls/PasteGuard.h"
+#include "controls/TListBox.h"
 #include "core/Exception.h"
 #include "core/FileName.h"
 #include "core/TEvent.h"
@@ -227,7 +228,8 @@ void TApplication::Initialize()
     // is what task bars label a program's windows with.
     QCoreApplication::setApplicationName(m_title);
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setKeyboardInputInterval(500);
+    // A combo box's list searches through Qt, as long as a list box does.
+    QApplication::setKeyboardInputInterval(TListBox::TypeAheadInterval);
     // The icon is always a PNG, which Qt reads itself. Told so, and told not
     // to guess, Qt neither asks the MIME database what the file is nor loads
     // every image plugin to ask each whether it can read it.

@@ -1,13 +1,9 @@
 #include "forms/TForm.h"
 
-#include "controls/TButton.h"
-#include "controls/TMemo.h"
 #include "controls/TWidget.h"
 #include "forms/ResourceFailures.h"
 #include "forms/TApplication.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QBackingStore>
 #include <QEvent>
 #include <QImage>
@@ -19,26 +15,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// A form's window. Qt tells assistive technology that a plain widget is a
-// filler; a form's window is a frame.
-class TFormWindow : public TWidget<QWidget> {
-public:
-    static QAccessibleInterface* accessible(const QString& className, QObject* object)
-    {
-        auto* window = className == u"QWidget"_s ? dynamic_cast<TFormWindow*>(object) : nullptr;
-        return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
-    }
-};
-
-} // namespace
-
 TForm::TForm(TComponent* AOwner)
-    : TWinControl(AOwner, new TFormWindow)
+    : TWinControl(AOwner, new TWidget<QWidget>)
 {
-    [[maybe_unused]] static const bool accessibleAsFrame
-        = (QAccessible::installFactory(&TFormWindow::accessible), true);
     initColor(clBtnFace, false);
     // A form stays hidden until it is shown.
     SetVisible(false);
@@ -236,24 +215,17 @@ bool TForm::dialogKey(TWinControl* focused, QKeyEvent* event)
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (!enter && event->key() != Qt::Key_Escape)
         return false;
-    // A memo takes Enter as a line break.
-    if (enter && qobject_cast<TMemo*>(focused))
-        return false;
-    TButton* target = enter ? qobject_cast<TButton*>(focused) : nullptr;
-    if (!target) {
+    const DialogKey key = enter ? DialogKey::Enter : DialogKey::Escape;
+    bool taken = enter && focused->takeDialogKey(key, true);
+    if (!taken) {
         for (TWinControl* control : tabOrderedDescendants()) {
-            auto* button = qobject_cast<TButton*>(control);
-            if (button && (enter ? button->Default() : button->Cancel()) && button->CanFocus()) {
-                target = button;
+            if ((taken = control->takeDialogKey(key, false)))
                 break;
-            }
         }
     }
-    if (!target)
-        return false;
-    target->press();
-    event->accept();
-    return true;
+    if (taken)
+        event->accept();
+    return taken;
 }
 
 void TForm::DoCreate()

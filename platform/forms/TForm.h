@@ -74,21 +74,24 @@ public:
     int ModalResult() const { return m_modalResult; }
     void SetModalResult(int value) { m_modalResult = value; }
 
-    // Offered Enter and Esc before the focused control `focused` sees them:
-    // Enter presses the focused button, or else the enabled Default button;
-    // Esc presses the enabled Cancel button. Returns true when a button took
-    // the key.
-    bool dialogKey(TWinControl* focused, QKeyEvent* event);
+    // Offered Enter and Esc before the focused control `focused` sees them,
+    // and hands them to its controls (see takeDialogKey): Enter presses the
+    // focused button, or else the enabled Default button; Esc presses the
+    // enabled Cancel button. Returns true when a control took the key.
+    bool dialogKey(TWinControl* focused, QKeyEvent* event) override;
+    // A button pressed with a ModalResult sets the form's.
+    void takeModalResult(int value) override { SetModalResult(value); }
 
     void Loaded() override;
     std::optional<Platform::IntRange> propertyRange(const char* name) const override;
     // Runs the creation handler, once the form has been read.
     void DoCreate();
     // Hands Qt the tab order of every control on the form.
-    void updateFocusChain();
+    void updateFocusChain() override;
 
     // Assistive technology sees the form as a frame named by its caption.
     QString accessibleName() const override { return m_caption; }
+    QAccessible::Role accessibleRole() const override { return QAccessible::Window; }
 
     bool beforeEvent(QWidget* receiver, QEvent* event) override;
     void afterEvent(QWidget* receiver, QEvent* event) override;
@@ -96,6 +99,7 @@ public:
 protected:
     // The caption is the window system's to draw.
     bool drawsText() const override { return false; }
+    bool isTopLevelContainer() const override { return true; }
     void applyBounds() override;
     void applyVisibility() override;
     void controlsChanged() override;
