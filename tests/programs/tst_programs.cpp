@@ -1,3 +1,9 @@
+#include "x11/Connection.h"
+#include "x11/KeyboardMapping.h"
+#include "x11/Property.h"
+#include "x11/Reply.h"
+#include "x11/Window.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -28,7 +34,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -39,79 +44,10 @@ constexpr int windowTimeoutMs = 10000;
 constexpr int exitTimeoutMs = 10000;
 constexpr int pollIntervalMs = 50;
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
-
-struct Property {
-    xcb_atom_t type = XCB_ATOM_NONE;
-    QByteArray value;
-
-    bool exists() const { return type != XCB_ATOM_NONE; }
-};
-
-Property readProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name)
-{
-    // The length is in 32-bit units and the server trims it to what the property holds.
-    const auto cookie = xcb_get_property(connection, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 24);
-    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
-    Property property;
-    if (reply) {
-        property.type = reply->type;
-        property.value = QByteArray(
-            static_cast<const char*>(xcb_get_property_value(reply.get())), xcb_get_property_value_length(reply.get()));
-    }
-    return property;
-}
-
-QList<quint32> cardinals(const Property& property)
-{
-    QList<quint32> values(property.value.size() / int(sizeof(quint32)));
-    std::memcpy(values.data(), property.value.constData(), values.size() * sizeof(quint32));
-    return values;
-}
-
-// One connection to an X server, with the atoms the tests name.
-class XConnection {
-public:
-    explicit XConnection(const QByteArray& display = QByteArray())
-    {
-        int screenNumber = 0;
-        m_connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screenNumber);
-        if (xcb_connection_has_error(m_connection))
-            return;
-        auto screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-        for (int i = 0; i < screenNumber; ++i)
-            xcb_screen_next(&screens);
-        m_root = screens.data->root;
-    }
-    ~XConnection() { xcb_disconnect(m_connection); }
-    XConnection(const XConnection&) = delete;
-    XConnection& operator=(const XConnection&) = delete;
-
-    bool isValid() const { return m_root != XCB_WINDOW_NONE; }
-    xcb_connection_t* get() const { return m_connection; }
-    xcb_window_t root() const { return m_root; }
-
-    xcb_atom_t atom(const char* name)
-    {
-        if (const auto known = m_atoms.constFind(name); known != m_atoms.cend())
-            return known.value();
-        const auto cookie = xcb_intern_atom(m_connection, 0, uint16_t(qstrlen(name)), name);
-        const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection, cookie, nullptr));
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        m_atoms.insert(name, atom);
-        return atom;
-    }
-
-private:
-    xcb_connection_t* m_connection = nullptr;
-    xcb_window_t m_root = XCB_WINDOW_NONE;
-    QHash<QByteArray, xcb_atom_t> m_atoms;
-};
+using X11::cardinals;
+using X11::Property;
+using X11::readProperty;
+using X11::Reply;
 
 // Every entry under root with its size and modification time; the root itself
 // is included so that a file created and removed again still shows up.
@@ -224,24 +160,6 @@ const QList<std::pair<const char*, QString>>& everyProgram()
 QString printedBy(QProcess& process)
 {
     return QString::fromUtf8(process.readAllStandardError()).trimmed();
-}
-
-// The client area as the server holds it, in the screen's 24-bit depth.
-QImage capture(XConnection& x, xcb_window_t window)
-{
-    const Reply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(x.get(), xcb_get_geometry(x.get(), window), nullptr));
-    if (!geometry)
-        return QImage();
-    const Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(x.get(),
-        xcb_get_image(x.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width, geometry->height, ~0u),
-        nullptr));
-    if (!reply || reply->depth != 24
-        || xcb_get_image_data_length(reply.get()) != geometry->width * geometry->height * 4)
-        return QImage();
-    return QImage(
-        xcb_get_image_data(reply.get()), geometry->width, geometry->height, geometry->width * 4, QImage::Format_RGB32)
-        .copy();
 }
 
 // The bounding box of the connected area of one colour around `seed`.
@@ -508,24 +426,14 @@ private:
 // keyboard as it was before.
 class ExtraKeys {
 public:
-    ExtraKeys(XConnection& x, const QString& text)
+    ExtraKeys(X11::Connection& x, const QString& text)
         : m_x(x)
     {
-        xcb_connection_t* c = x.get();
-        const xcb_setup_t* setup = xcb_get_setup(c);
-        const uint8_t count = setup->max_keycode - setup->min_keycode + 1;
-        const Reply<xcb_get_keyboard_mapping_reply_t> mapping(
-            xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, count), nullptr));
-        if (!mapping)
+        const X11::KeyboardMapping mapping(x.get());
+        if (!mapping.isValid())
             return;
-        m_perCode = mapping->keysyms_per_keycode;
-        const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
-        QList<xcb_keycode_t> free;
-        for (int code = 0; code < count; ++code) {
-            if (std::all_of(keysyms + code * m_perCode, keysyms + (code + 1) * m_perCode,
-                    [](xcb_keysym_t k) { return k == XCB_NO_SYMBOL; }))
-                free << xcb_keycode_t(setup->min_keycode + code);
-        }
+        m_perCode = uint8_t(mapping.levels());
+        const QList<xcb_keycode_t> free = mapping.freeKeys();
         const QList<uint> characters = text.toUcs4();
         if (free.size() < characters.size())
             return;
@@ -534,12 +442,12 @@ public:
             const xcb_keysym_t keysym = 0x01000000 | characters.at(i);
             QList<xcb_keysym_t> row(m_perCode, XCB_NO_SYMBOL);
             row[0] = row[1] = keysym;
-            xcb_change_keyboard_mapping(c, 1, free.at(i), m_perCode, row.constData());
+            xcb_change_keyboard_mapping(x.get(), 1, free.at(i), m_perCode, row.constData());
             m_keys << free.at(i);
             m_names << u'U' + QString::number(characters.at(i), 16).toUpper().rightJustified(4, u'0');
         }
-        // A round trip: the server has changed the keyboard once it answers.
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        // The server has changed the keyboard once it has answered.
+        X11::sync(x.get());
     }
     ~ExtraKeys()
     {
@@ -556,7 +464,7 @@ public:
     const QStringList& names() const { return m_names; }
 
 private:
-    XConnection& m_x;
+    X11::Connection& m_x;
     uint8_t m_perCode = 0;
     QList<xcb_keycode_t> m_keys;
     QStringList m_names;
@@ -589,9 +497,9 @@ private:
     void serve()
     {
         xcb_connection_t* x = m_x.get();
-        while (xcb_generic_event_t* event = xcb_poll_for_event(x)) {
+        while (const Reply<xcb_generic_event_t> event{xcb_poll_for_event(x)}) {
             if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
-                const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
+                const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event.get());
                 const xcb_atom_t property = request->property != XCB_ATOM_NONE ? request->property : request->target;
                 xcb_selection_notify_event_t notify{};
                 notify.response_type = XCB_SELECTION_NOTIFY;
@@ -614,11 +522,10 @@ private:
                     x, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
                 xcb_flush(x);
             }
-            std::free(event);
         }
     }
 
-    XConnection m_x;
+    X11::Connection m_x;
     xcb_window_t m_window = XCB_WINDOW_NONE;
     QByteArray m_text;
     QSocketNotifier* m_notifier = nullptr;
@@ -687,14 +594,12 @@ private:
     QString installedPrefix();
     QImage settledCapture(xcb_window_t window);
     QRect placement(xcb_window_t window, int scale);
-    QList<xcb_window_t> mappedTopLevelsOf(XConnection& x, qint64 pid);
     void start(QProcess& process, const QString& path, const Session& session, const QProcessEnvironment& environment);
-    xcb_window_t waitForWindow(XConnection& x, QProcess& process);
+    xcb_window_t waitForWindow(X11::Connection& x, QProcess& process);
     void requestClose(xcb_window_t window);
     void sendKey(xcb_window_t window, xcb_keysym_t keysym, uint16_t modifiers);
-    void sendClick(xcb_window_t window, xcb_button_t button, const QPoint& point);
 
-    std::optional<XConnection> m_x;
+    std::optional<X11::Connection> m_x;
     std::unique_ptr<QTemporaryDir> m_installRoot;
 };
 
@@ -709,27 +614,6 @@ void tst_Programs::initTestCase()
         "DBUS_SESSION_BUS_ADDRESS is not set: run this test through ctest, which starts it in a session bus");
     m_x.emplace();
     QVERIFY2(m_x->isValid(), "cannot connect to the X server named by DISPLAY");
-}
-
-// Without a window manager a program's top-level windows are children of the
-// root; _NET_WM_PID tells them apart from any other client's.
-QList<xcb_window_t> tst_Programs::mappedTopLevelsOf(XConnection& x, qint64 pid)
-{
-    QList<xcb_window_t> found;
-    const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), x.root()), nullptr));
-    if (!tree)
-        return found;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        const Reply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(x.get(), xcb_get_window_attributes(x.get(), children[i]), nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
-            continue;
-        const QList<quint32> owner = cardinals(readProperty(x.get(), children[i], x.atom("_NET_WM_PID")));
-        if (owner.size() == 1 && owner.first() == pid)
-            found << children[i];
-    }
-    return found;
 }
 
 void tst_Programs::program_data()
@@ -916,11 +800,11 @@ void tst_Programs::scaledScreenEnlargesTheWholeForm()
 // same, or it only takes turns between two pictures, as a blinking caret does.
 QImage tst_Programs::settledCapture(xcb_window_t window)
 {
-    QList<QImage> recent{capture(*m_x, window)};
+    QList<QImage> recent{X11::capture(*m_x, window)};
     const QDeadlineTimer deadline(windowTimeoutMs);
     while (!deadline.hasExpired()) {
         QTest::qWait(100);
-        const QImage next = capture(*m_x, window);
+        const QImage next = X11::capture(*m_x, window);
         if (!next.isNull() && recent.contains(next))
             return next;
         recent << next;
@@ -971,7 +855,7 @@ QRect tst_Programs::placement(xcb_window_t window, int scale)
     xcb_set_input_focus(m_x->get(), XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
     sendKey(window, 0x002e /* period */, 0);
     const QDeadlineTimer deadline(windowTimeoutMs);
-    while (capture(*m_x, window) == before && !deadline.hasExpired())
+    while (X11::capture(*m_x, window) == before && !deadline.hasExpired())
         QTest::qWait(pollIntervalMs);
     return popUpBounds(before, settledCapture(window));
 }
@@ -1013,7 +897,7 @@ void tst_Programs::pasteWithoutClipboardOwnerPastesNothing()
     xcb_set_input_focus(m_x->get(), XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
     sendKey(window, 0x0076 /* v */, XCB_MOD_MASK_CONTROL);
     sendKey(window, 0xff63 /* Insert */, XCB_MOD_MASK_SHIFT);
-    sendClick(window, 2, editor);
+    X11::sendClick(*m_x, window, 2, editor);
     if (QTest::currentTestFailed())
         return;
 
@@ -1062,7 +946,7 @@ void tst_Programs::maskedFieldsTellTheAccessibilityBusOnlyMasks()
     // The program asks the desktop as it starts and waits for the answers,
     // which come while the test waits with the event loop running.
     QList<xcb_window_t> windows;
-    QTRY_VERIFY_WITH_TIMEOUT(!(windows = mappedTopLevelsOf(*m_x, process.processId())).isEmpty(), windowTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!(windows = X11::mappedTopLevelsOf(*m_x, process.processId())).isEmpty(), windowTimeoutMs);
     xcb_set_input_focus(m_x->get(), XCB_INPUT_FOCUS_POINTER_ROOT, windows.first(), XCB_CURRENT_TIME);
     xcb_flush(m_x->get());
 
@@ -1241,11 +1125,11 @@ void tst_Programs::lostDisplayEndsWithFailure()
     Session session;
     QVERIFY(session.isValid());
     QProcessEnvironment environment = session.environment();
-    XConnection* x = &*m_x;
+    X11::Connection* x = &*m_x;
 
     // A server of this test's own, to end under the program.
     RunningProgram server;
-    std::optional<XConnection> own;
+    std::optional<X11::Connection> own;
     if (serverEnds) {
         server.setProgram(QStringLiteral(XVFB_PATH));
         // The server writes its display number to the given descriptor once it takes connections.
@@ -1410,7 +1294,7 @@ void tst_Programs::scarceResourcesEndInOneLineOrNotAtAll()
     const QDeadlineTimer deadline(windowTimeoutMs);
     QList<xcb_window_t> windows;
     while (windows.isEmpty() && !deadline.hasExpired() && !process.waitForFinished(pollIntervalMs))
-        windows = mappedTopLevelsOf(*m_x, process.processId());
+        windows = X11::mappedTopLevelsOf(*m_x, process.processId());
     if (process.state() == QProcess::NotRunning) {
         const QString printed = printedBy(process);
         QVERIFY2(process.exitStatus() == QProcess::NormalExit,
@@ -1446,7 +1330,7 @@ void tst_Programs::start(
 
 // The one top-level window the program maps, once it is up; fails the test
 // and returns none when the program exits first or shows no single window.
-xcb_window_t tst_Programs::waitForWindow(XConnection& x, QProcess& process)
+xcb_window_t tst_Programs::waitForWindow(X11::Connection& x, QProcess& process)
 {
     if (QTest::currentTestFailed())
         return XCB_WINDOW_NONE;
@@ -1463,7 +1347,7 @@ xcb_window_t tst_Programs::waitForWindow(XConnection& x, QProcess& process)
                 __FILE__, __LINE__);
             return XCB_WINDOW_NONE;
         }
-        windows = mappedTopLevelsOf(x, process.processId());
+        windows = X11::mappedTopLevelsOf(x, process.processId());
     }
     if (windows.size() != 1) {
         QTest::qFail(windows.isEmpty() ? "no top-level window of the program was mapped in time"
@@ -1477,78 +1361,19 @@ xcb_window_t tst_Programs::waitForWindow(XConnection& x, QProcess& process)
 // Asks the window to close, the way a window manager does.
 void tst_Programs::requestClose(xcb_window_t window)
 {
-    xcb_client_message_event_t close{};
-    close.response_type = XCB_CLIENT_MESSAGE;
-    close.format = 32;
-    close.window = window;
-    close.type = m_x->atom("WM_PROTOCOLS");
-    close.data.data32[0] = m_x->atom("WM_DELETE_WINDOW");
-    close.data.data32[1] = XCB_CURRENT_TIME;
-    const Reply<xcb_generic_error_t> sendError(xcb_request_check(m_x->get(),
-        xcb_send_event_checked(m_x->get(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close))));
-    if (sendError)
+    if (!X11::requestClose(*m_x, window))
         QTest::qFail("the X server refused the close request", __FILE__, __LINE__);
 }
 
-// Presses and releases the key of `keysym` with the given modifiers held,
-// as the server reports a key to the window that has the keyboard.
+// Presses and releases the key of `keysym` with the given modifiers held.
 void tst_Programs::sendKey(xcb_window_t window, xcb_keysym_t keysym, uint16_t modifiers)
 {
-    xcb_connection_t* x = m_x->get();
-    const xcb_setup_t* setup = xcb_get_setup(x);
-    const uint8_t count = setup->max_keycode - setup->min_keycode + 1;
-    const Reply<xcb_get_keyboard_mapping_reply_t> mapping(
-        xcb_get_keyboard_mapping_reply(x, xcb_get_keyboard_mapping(x, setup->min_keycode, count), nullptr));
-    xcb_keycode_t keycode = 0;
-    if (mapping) {
-        const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
-        const int perCode = mapping->keysyms_per_keycode;
-        for (int i = 0; i < count * perCode && !keycode; ++i) {
-            if (keysyms[i] == keysym)
-                keycode = xcb_keycode_t(setup->min_keycode + i / perCode);
-        }
-    }
-    if (!keycode) {
+    const auto key = X11::KeyboardMapping(m_x->get()).find(keysym);
+    if (!key) {
         QTest::qFail("the X server has no key for a keysym the test needs", __FILE__, __LINE__);
         return;
     }
-    for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
-        xcb_key_press_event_t key{};
-        key.response_type = type;
-        key.detail = keycode;
-        key.time = XCB_CURRENT_TIME;
-        key.root = m_x->root();
-        key.event = window;
-        key.child = XCB_WINDOW_NONE;
-        key.state = modifiers;
-        key.same_screen = 1;
-        xcb_send_event(
-            x, 0, window, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE, reinterpret_cast<const char*>(&key));
-    }
-    xcb_flush(x);
-}
-
-// Presses and releases a mouse button at a point of the window's client area.
-void tst_Programs::sendClick(xcb_window_t window, xcb_button_t button, const QPoint& point)
-{
-    xcb_connection_t* x = m_x->get();
-    for (const uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)}) {
-        xcb_button_press_event_t click{};
-        click.response_type = type;
-        click.detail = button;
-        click.time = XCB_CURRENT_TIME;
-        click.root = m_x->root();
-        click.event = window;
-        click.child = XCB_WINDOW_NONE;
-        click.event_x = int16_t(point.x());
-        click.event_y = int16_t(point.y());
-        // While a button is down the server reports it among the modifiers.
-        click.state = type == XCB_BUTTON_RELEASE ? uint16_t(XCB_BUTTON_MASK_1 << (button - 1)) : 0;
-        click.same_screen = 1;
-        xcb_send_event(x, 0, window, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
-            reinterpret_cast<const char*>(&click));
-    }
-    xcb_flush(x);
+    X11::sendKey(*m_x, window, key->code, modifiers);
 }
 
 void tst_Programs::programWithoutMainFormReportsAndFails()
