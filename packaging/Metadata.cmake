@@ -10,6 +10,7 @@
 #   share/doc/formprograms/copyright    the licence, in Debian's
 #                                       machine-readable form
 #   share/doc/formprograms/changelog.Debian.gz
+#   share/lintian/overrides/formprograms
 #   <sysconfdir>/formprograms/pwdform.ini   pwdform's configuration (a
 #                                       conffile of the package)
 #   bin/formprograms-setpassword        setpassword, which writes it, as a
@@ -126,6 +127,10 @@ set(changelog ${metadata_dir}/changelog.Debian.gz)
 forms_gzip(${CMAKE_CURRENT_SOURCE_DIR}/changelog ${changelog})
 install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${FORMS_PACKAGE})
 list(APPEND metadata_files ${changelog})
+
+# lintian's word on the package where it is meant for Debian's own archive.
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+    RENAME ${FORMS_PACKAGE})
 
 add_custom_target(${FORMS_PACKAGE}_metadata ALL DEPENDS ${metadata_files})
 

@@ -1678,7 +1678,8 @@ void tst_Programs::installedTreeHoldsWhatTheProgramsNeed()
     expected << QStringLiteral("bin/formprograms-setpassword") << QStringLiteral("lib/formprograms/setpassword")
              << QStringLiteral("share/man/man1/formprograms-setpassword.1.gz")
              << QStringLiteral("share/doc/formprograms/copyright")
-             << QStringLiteral("share/doc/formprograms/changelog.Debian.gz");
+             << QStringLiteral("share/doc/formprograms/changelog.Debian.gz")
+             << QStringLiteral("share/lintian/overrides/formprograms");
     const QString configuration = QDir::cleanPath(
         prefix + QStringLiteral("/lib/formprograms/" FORMS_CONFIGURATION_FROM_EXECUTABLE "/pwdform.ini"));
     QFile installed(configuration);
