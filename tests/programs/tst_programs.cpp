@@ -680,6 +680,7 @@ private slots:
     void installedTreeHoldsWhatTheProgramsNeed();
     void installedProgramStartsThroughItsLink_data();
     void installedProgramStartsThroughItsLink();
+    void installedPwdformReadsTheFileBesideItFirst();
     void programFindsItsFileInAFolderNamedInAnyEncoding_data();
     void programFindsItsFileInAFolderNamedInAnyEncoding();
 
@@ -1781,6 +1782,35 @@ void tst_Programs::installedProgramStartsThroughItsLink()
     QVERIFY2(process.waitForFinished(exitTimeoutMs), "the program did not exit after the close request");
     QCOMPARE(printedBy(process), QString());
     QCOMPARE(process.exitCode(), 0);
+}
+
+// A pwdform.ini beside the installed executable is the one read, though the
+// system's lies where pwdform looks next: one that is broken opens the
+// error box, captioned with the program's title, before the form.
+void tst_Programs::installedPwdformReadsTheFileBesideItFirst()
+{
+    if (!QStringLiteral(SHIPPED_PROGRAMS).split(u' ').contains(QStringLiteral("pwdform")))
+        QSKIP("pwdform is not shipped");
+    const QString prefix = installedPrefix();
+    if (prefix.isEmpty())
+        return;
+    const QDir usr(prefix);
+    const QString beside = usr.filePath(QStringLiteral("lib/formprograms/pwdform.ini"));
+    QFile file(beside);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    const auto removeBeside = qScopeGuard([&beside] { QFile::remove(beside); });
+    QVERIFY(file.write("[Password]\n") > 0);
+    file.close();
+
+    Session session;
+    QVERIFY(session.isValid());
+    RunningProgram process;
+    start(process, usr.filePath(QStringLiteral("bin/pwdform")), session, session.environment());
+    const xcb_window_t box = waitForWindow(*m_x, process);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(
+        QString::fromUtf8(readProperty(m_x->get(), box, m_x->atom("_NET_WM_NAME")).value), QStringLiteral("pwdform"));
 }
 
 // A folder's name is bytes, which need not be UTF-8: a program copied into
