@@ -67,7 +67,7 @@ install(CODE "
     file(MAKE_DIRECTORY \"\${bin}\")
     message(STATUS \"Installing: \${bin}/${FORMS_PACKAGE}-setpassword -> ../${FORMS_PACKAGE_DIR}/setpassword\")
     file(CREATE_LINK ../${FORMS_PACKAGE_DIR}/setpassword \"\${bin}/${FORMS_PACKAGE}-setpassword\" SYMBOLIC)
-    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${bin}/${FORMS_PACKAGE}-setpassword\")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${CMAKE_INSTALL_PREFIX}/bin/${FORMS_PACKAGE}-setpassword\")
 ")
 set(page ${metadata_dir}/man1/${FORMS_PACKAGE}-setpassword.1.gz)
 forms_gzip(${PROJECT_SOURCE_DIR}/tools/setpassword.1 ${page})
