@@ -1,10 +1,15 @@
 #include "Unit1.h"
 
 #include "core/Exception.h"
+#include "core/FileName.h"
 #include "core/TEvent.h"
 
 #include "forms/SystemCalls.h"
 #include "forms/TApplication.h"
+
+#include <QDir>
+
+#include <unistd.h>
 
 #include <utility>
 
@@ -18,10 +23,22 @@ TForm1::TForm1(TComponent* AOwner)
     // Without a usable expected password the error box says why, and the
     // form opens with its fields locked for good.
     // The file beside the executable, found by the executable's path as the
-    // system names it, whatever bytes its folder's name holds.
+    // system names it, whatever bytes its folder's name holds. Without one
+    // there, an installed pwdform reads the system's, which the install put
+    // at this path from the executable's folder (/etc/formprograms from
+    // /usr/lib/formprograms). The file beside comes first: only whoever may
+    // change the executable may put one there, and a build run where it
+    // was built reads its own.
     Platform::Dispatch([&] {
-        const QString path = configurationFile.isEmpty() ? ExtractFilePath(Application->ExeName()) + u"pwdform.ini"_s
-                                                         : configurationFile;
+        QString path = configurationFile;
+        if (path.isEmpty()) {
+            const QString folder = ExtractFilePath(Application->ExeName());
+            path = folder + u"pwdform.ini"_s;
+#ifdef FORMS_CONFIGURATION_FROM_EXECUTABLE
+            if (::access(encodeFileName(path).constData(), F_OK) != 0)
+                path = QDir::cleanPath(folder + u"" FORMS_CONFIGURATION_FROM_EXECUTABLE "/pwdform.ini"_s);
+#endif
+        }
         m_expectedPassword = ExpectedPassword::FromFile(path);
     });
     // The check runs on a thread of its own, with its own copy of the

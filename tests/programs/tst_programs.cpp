@@ -243,7 +243,7 @@ const QHash<QString, Shipped>& shippable()
         {QStringLiteral("dotpick"), {QStringLiteral("Завершение кода"), {}}},
         {QStringLiteral("panview"), {QStringLiteral("Компонент TScrollBar"), {QStringLiteral("image.bmp")}}},
         {QStringLiteral("colshow"), {QStringLiteral("Форма, показывающая примеры окон списков"), {}}},
-        {QStringLiteral("pwdform"), {QStringLiteral("Изменение пароля"), {QStringLiteral("pwdform.ini")}}},
+        {QStringLiteral("pwdform"), {QStringLiteral("Изменение пароля"), {}}},
         {QStringLiteral("overlabel"), {QStringLiteral("Пример использования прозрачной метки"), {}}},
         {QStringLiteral("dropfield"), {QStringLiteral("Компонент TComboBox"), {}}},
     };
@@ -587,6 +587,7 @@ private slots:
     void installedTreeHoldsWhatTheProgramsNeed();
     void installedProgramStartsThroughItsLink_data();
     void installedProgramStartsThroughItsLink();
+    void installedPwdformReadsTheFileBesideItFirst();
     void programFindsItsFileInAFolderNamedInAnyEncoding_data();
     void programFindsItsFileInAFolderNamedInAnyEncoding();
 
@@ -1476,7 +1477,12 @@ QString tst_Programs::installedPrefix()
 }
 
 // The installed tree holds, for each shipped program, its link, executable,
-// the files it reads, its desktop entry and its icons, and nothing else.
+// the files it reads, its desktop entry, its icons, its manual page and its
+// software-centre entry; once, setpassword with its link and manual page,
+// the licence and the changelog; and nothing else. pwdform's configuration
+// lies in the system's configuration folder, where pwdform looks for it
+// from its executable's folder (in the prefix for /usr/local, /etc for
+// /usr), and the package names it as a conffile.
 void tst_Programs::installedTreeHoldsWhatTheProgramsNeed()
 {
     const QString prefix = installedPrefix();
@@ -1487,11 +1493,34 @@ void tst_Programs::installedTreeHoldsWhatTheProgramsNeed()
     for (const QString& program : programs) {
         QVERIFY2(shippable().contains(program), qPrintable(program + QLatin1String(" has no row in shippable()")));
         expected << QStringLiteral("bin/") + program << QStringLiteral("lib/formprograms/") + program
-                 << QStringLiteral("share/applications/%1.desktop").arg(program);
+                 << QStringLiteral("share/applications/%1.desktop").arg(program)
+                 << QStringLiteral("share/man/man1/%1.1.gz").arg(program)
+                 << QStringLiteral("share/metainfo/" FORMS_METAINFO_ID_PREFIX ".%1.metainfo.xml").arg(program);
         for (const QString& file : shippable().value(program).beside)
             expected << QStringLiteral("lib/formprograms/") + file;
         for (const QString& size : iconSizes)
             expected << QStringLiteral("share/icons/hicolor/%1/apps/%2.png").arg(size, program);
+    }
+    expected << QStringLiteral("bin/formprograms-setpassword") << QStringLiteral("lib/formprograms/setpassword")
+             << QStringLiteral("share/man/man1/formprograms-setpassword.1.gz")
+             << QStringLiteral("share/doc/formprograms/copyright")
+             << QStringLiteral("share/doc/formprograms/changelog.Debian.gz")
+             << QStringLiteral("share/lintian/overrides/formprograms");
+    const QString configuration = QDir::cleanPath(
+        prefix + QStringLiteral("/lib/formprograms/" FORMS_CONFIGURATION_FROM_EXECUTABLE "/pwdform.ini"));
+    QFile installed(configuration);
+    QVERIFY2(installed.open(QIODevice::ReadOnly), qPrintable(configuration + QLatin1String(" is missing")));
+    QFile shipped(QStringLiteral(SHIPPED_CONFIGURATION));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    QCOMPARE(installed.readAll(), shipped.readAll());
+    if (configuration.startsWith(prefix + u'/'))
+        expected << QDir(prefix).relativeFilePath(configuration);
+    if (const QString package = qEnvironmentVariable("FORMS_PACKAGE"); !package.isEmpty()) {
+        QByteArray conffiles;
+        QCOMPARE(runTool(QStringLiteral("dpkg-deb"), {QStringLiteral("-I"), package, QStringLiteral("conffiles")},
+                     &conffiles),
+            0);
+        QCOMPARE(conffiles.trimmed(), u'/' + QDir(m_installRoot->path()).relativeFilePath(configuration).toUtf8());
     }
     QStringList found;
     QDirIterator it(
@@ -1511,8 +1540,9 @@ void tst_Programs::installedProgramStartsThroughItsLink_data()
 }
 
 // Started through its link in bin/ from a folder of its own, each program
-// finds what lies beside its real executable: panview its picture, pwdform
-// its configuration, without which it would open an error box first.
+// finds the files it reads from its real executable's folder: panview its
+// picture beside it, pwdform its configuration in the system's folder,
+// without which it would open an error box first.
 void tst_Programs::installedProgramStartsThroughItsLink()
 {
     QFETCH(QString, program);
@@ -1577,6 +1607,35 @@ void tst_Programs::installedProgramStartsThroughItsLink()
     QVERIFY2(process.waitForFinished(exitTimeoutMs), "the program did not exit after the close request");
     QCOMPARE(printedBy(process), QString());
     QCOMPARE(process.exitCode(), 0);
+}
+
+// A pwdform.ini beside the installed executable is the one read, though the
+// system's lies where pwdform looks next: one that is broken opens the
+// error box, captioned with the program's title, before the form.
+void tst_Programs::installedPwdformReadsTheFileBesideItFirst()
+{
+    if (!QStringLiteral(SHIPPED_PROGRAMS).split(u' ').contains(QStringLiteral("pwdform")))
+        QSKIP("pwdform is not shipped");
+    const QString prefix = installedPrefix();
+    if (prefix.isEmpty())
+        return;
+    const QDir usr(prefix);
+    const QString beside = usr.filePath(QStringLiteral("lib/formprograms/pwdform.ini"));
+    QFile file(beside);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    const auto removeBeside = qScopeGuard([&beside] { QFile::remove(beside); });
+    QVERIFY(file.write("[Password]\n") > 0);
+    file.close();
+
+    Session session;
+    QVERIFY(session.isValid());
+    RunningProgram process;
+    start(process, usr.filePath(QStringLiteral("bin/pwdform")), session, session.environment());
+    const xcb_window_t box = waitForWindow(*m_x, process);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(
+        QString::fromUtf8(readProperty(m_x->get(), box, m_x->atom("_NET_WM_NAME")).value), QStringLiteral("pwdform"));
 }
 
 // A folder's name is bytes, which need not be UTF-8: a program copied into
