@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ProgramsUnderTest.h"
+
 #include <sys/resource.h>
 #include <xcb/xcb.h>
 
@@ -209,14 +211,12 @@ private:
 // Every program under test, by name, for the tables that hold for all.
 const QList<std::pair<const char*, QString>>& everyProgram()
 {
-    static const QList<std::pair<const char*, QString>> programs = {
-        {"dotpick", QStringLiteral(DOTPICK_PATH)},
-        {"panview", QStringLiteral(PANVIEW_PATH)},
-        {"colshow", QStringLiteral(COLSHOW_PATH)},
-        {"pwdform", QStringLiteral(PWDFORM_PATH)},
-        {"dropfield", QStringLiteral(DROPFIELD_PATH)},
-        {"overlabel", QStringLiteral(OVERLABEL_PATH)},
-    };
+    static const QList<std::pair<const char*, QString>> programs = [] {
+        QList<std::pair<const char*, QString>> list;
+        for (const ProgramUnderTest& program : programsUnderTest)
+            list.append({program.name, QString::fromUtf8(program.path)});
+        return list;
+    }();
     return programs;
 }
 
@@ -321,15 +321,24 @@ struct Shipped {
 
 const QHash<QString, Shipped>& shippable()
 {
-    static const QHash<QString, Shipped> programs = {
-        {QStringLiteral("dotpick"), {QStringLiteral("Завершение кода"), {}}},
-        {QStringLiteral("panview"), {QStringLiteral("Компонент TScrollBar"), {QStringLiteral("image.bmp")}}},
-        {QStringLiteral("colshow"), {QStringLiteral("Форма, показывающая примеры окон списков"), {}}},
-        {QStringLiteral("pwdform"), {QStringLiteral("Изменение пароля"), {QStringLiteral("pwdform.ini")}}},
-        {QStringLiteral("overlabel"), {QStringLiteral("Пример использования прозрачной метки"), {}}},
-        {QStringLiteral("dropfield"), {QStringLiteral("Компонент TComboBox"), {}}},
-    };
+    static const QHash<QString, Shipped> programs = [] {
+        QHash<QString, Shipped> table;
+        for (const ProgramUnderTest& program : programsUnderTest)
+            table.insert(QString::fromUtf8(program.name),
+                {QString::fromUtf8(program.caption),
+                    QString::fromUtf8(program.beside).split(u' ', Qt::SkipEmptyParts)});
+        return table;
+    }();
     return programs;
+}
+
+// The names of the programs that are installed, in the order of the build.
+QStringList shippedPrograms()
+{
+    QStringList names;
+    for (const ProgramUnderTest& program : programsUnderTest)
+        names << QString::fromUtf8(program.name);
+    return names;
 }
 
 // For the scale test, a logical point inside the plain background of one
@@ -337,8 +346,14 @@ const QHash<QString, Shipped>& shippable()
 // field, the star in the middle of overlabel's picture.
 const QHash<QByteArray, QPoint>& backgroundPoints()
 {
-    static const QHash<QByteArray, QPoint> points = {{"colshow", QPoint(140, 40)}, {"pwdform", QPoint(200, 50)},
-        {"dropfield", QPoint(135, 18)}, {"overlabel", QPoint(400, 190)}};
+    static const QHash<QByteArray, QPoint> points = [] {
+        QHash<QByteArray, QPoint> table;
+        for (const ProgramUnderTest& program : programsUnderTest) {
+            if (program.background)
+                table.insert(program.name, *program.background);
+        }
+        return table;
+    }();
     return points;
 }
 
@@ -739,20 +754,10 @@ void tst_Programs::program_data()
     QTest::addColumn<QSize>("clientSize");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("dotpick") << QStringLiteral(DOTPICK_PATH) << QStringLiteral("Завершение кода") << QSize(467, 200)
-                             << QStringLiteral("dotpick");
-    QTest::newRow("panview") << QStringLiteral(PANVIEW_PATH) << QStringLiteral("Компонент TScrollBar")
-                             << QSize(338, 262) << QStringLiteral("panview");
-    QTest::newRow("colshow") << QStringLiteral(COLSHOW_PATH)
-                             << QStringLiteral("Форма, показывающая примеры окон списков") << QSize(610, 275)
-                             << QStringLiteral("colshow");
-    QTest::newRow("pwdform") << QStringLiteral(PWDFORM_PATH) << QStringLiteral("Изменение пароля") << QSize(231, 253)
-                             << QStringLiteral("pwdform");
-    QTest::newRow("dropfield") << QStringLiteral(DROPFIELD_PATH) << QStringLiteral("Компонент TComboBox")
-                               << QSize(270, 150) << QStringLiteral("dropfield");
-    QTest::newRow("overlabel") << QStringLiteral(OVERLABEL_PATH)
-                               << QStringLiteral("Пример использования прозрачной метки") << QSize(721, 577)
-                               << QStringLiteral("overlabel");
+    for (const ProgramUnderTest& program : programsUnderTest) {
+        QTest::newRow(program.name) << QString::fromUtf8(program.path) << QString::fromUtf8(program.caption)
+                                    << program.clientSize << QString::fromUtf8(program.name);
+    }
 }
 
 void tst_Programs::program()
@@ -983,9 +988,10 @@ void tst_Programs::pasteWithoutClipboardOwnerPastesNothing_data()
     // when the window opens.
     QTest::addColumn<QPoint>("editor");
 
-    QTest::newRow("dotpick") << QStringLiteral(DOTPICK_PATH) << QPoint(100, 100);
-    QTest::newRow("pwdform") << QStringLiteral(PWDFORM_PATH) << QPoint(100, 50);
-    QTest::newRow("dropfield") << QStringLiteral(DROPFIELD_PATH) << QPoint(50, 18);
+    for (const ProgramUnderTest& program : programsUnderTest) {
+        if (program.editor)
+            QTest::newRow(program.name) << QString::fromUtf8(program.path) << *program.editor;
+    }
 }
 
 // Nothing on this display was ever copied, so nobody owns the clipboard or
@@ -1657,14 +1663,13 @@ void tst_Programs::installedTreeHoldsWhatTheProgramsNeed()
     const QString prefix = installedPrefix();
     if (prefix.isEmpty())
         return;
-    const QStringList programs = QStringLiteral(SHIPPED_PROGRAMS).split(u' ');
+    const QString programDir = QStringLiteral(PROGRAM_DIR "/");
     QStringList expected;
-    for (const QString& program : programs) {
-        QVERIFY2(shippable().contains(program), qPrintable(program + QLatin1String(" has no row in shippable()")));
-        expected << QStringLiteral("bin/") + program << QStringLiteral("lib/formprograms/") + program
+    for (const QString& program : shippedPrograms()) {
+        expected << QStringLiteral("bin/") + program << programDir + program
                  << QStringLiteral("share/applications/%1.desktop").arg(program);
         for (const QString& file : shippable().value(program).beside)
-            expected << QStringLiteral("lib/formprograms/") + file;
+            expected << programDir + file;
         for (const QString& size : iconSizes)
             expected << QStringLiteral("share/icons/hicolor/%1/apps/%2.png").arg(size, program);
     }
@@ -1681,7 +1686,7 @@ void tst_Programs::installedTreeHoldsWhatTheProgramsNeed()
 void tst_Programs::installedProgramStartsThroughItsLink_data()
 {
     QTest::addColumn<QString>("program");
-    for (const QString& program : QStringLiteral(SHIPPED_PROGRAMS).split(u' '))
+    for (const QString& program : shippedPrograms())
         QTest::newRow(qPrintable(program)) << program;
 }
 
@@ -1691,7 +1696,6 @@ void tst_Programs::installedProgramStartsThroughItsLink_data()
 void tst_Programs::installedProgramStartsThroughItsLink()
 {
     QFETCH(QString, program);
-    QVERIFY2(shippable().contains(program), qPrintable(program + QLatin1String(" has no row in shippable()")));
     const Shipped shipped = shippable().value(program);
     const QString prefix = installedPrefix();
     if (prefix.isEmpty())
@@ -1700,7 +1704,7 @@ void tst_Programs::installedProgramStartsThroughItsLink()
 
     const QFileInfo link(usr.filePath(QStringLiteral("bin/") + program));
     QVERIFY2(link.isSymLink(), qPrintable(link.filePath() + QLatin1String(" is not a link")));
-    QCOMPARE(link.symLinkTarget(), usr.filePath(QStringLiteral("lib/formprograms/") + program));
+    QCOMPARE(link.symLinkTarget(), usr.filePath(QStringLiteral(PROGRAM_DIR "/") + program));
     // A relative link keeps working wherever the tree is unpacked.
     std::error_code error;
     QVERIFY2(std::filesystem::read_symlink(QFile::encodeName(link.filePath()).toStdString(), error).is_relative(),
@@ -1742,7 +1746,7 @@ void tst_Programs::installedProgramStartsThroughItsLink()
         return;
     QCOMPARE(QString::fromUtf8(readProperty(m_x->get(), window, m_x->atom("_NET_WM_NAME")).value), shipped.caption);
     if (program == QLatin1String("panview")) {
-        const QImage picture(usr.filePath(QStringLiteral("lib/formprograms/image.bmp")));
+        const QImage picture(usr.filePath(QStringLiteral(PROGRAM_DIR "/image.bmp")));
         QVERIFY(!picture.isNull());
         const QString mismatch
             = pictureMismatch(settledCapture(window), picture, panviewPicture, 1, panviewPictureShown);
@@ -1765,10 +1769,12 @@ void tst_Programs::programFindsItsFileInAFolderNamedInAnyEncoding_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("panview") << QStringLiteral(PANVIEW_PATH) << QStringLiteral("image.bmp")
-                             << QStringLiteral("Компонент TScrollBar");
-    QTest::newRow("pwdform") << QStringLiteral(PWDFORM_PATH) << QStringLiteral("pwdform.ini")
-                             << QStringLiteral("Изменение пароля");
+    for (const ProgramUnderTest& program : programsUnderTest) {
+        const QStringList beside = QString::fromUtf8(program.beside).split(u' ', Qt::SkipEmptyParts);
+        if (!beside.isEmpty())
+            QTest::newRow(program.name) << QString::fromUtf8(program.path) << beside.first()
+                                        << QString::fromUtf8(program.caption);
+    }
 }
 
 void tst_Programs::programFindsItsFileInAFolderNamedInAnyEncoding()
