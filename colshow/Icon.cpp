@@ -1,4 +1,5 @@
-// The icon of colshow: a window with three list boxes. mkicon draws it (tools/IconKit.h).
+// The icon of colshow, which mkicon draws (tools/IconKit.h): a window with
+// three list boxes.
 
 #include "IconKit.h"
 

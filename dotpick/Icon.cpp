@@ -1,4 +1,5 @@
-// The icon of dotpick: a page of code with its member list popped up. mkicon draws it (tools/IconKit.h).
+// The icon of dotpick, which mkicon draws (tools/IconKit.h): a page of code
+// with its member list popped up.
 
 #include "IconKit.h"
 

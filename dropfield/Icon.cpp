@@ -1,4 +1,5 @@
-// The icon of dropfield: an editable combo box with its list dropped down. mkicon draws it (tools/IconKit.h).
+// The icon of dropfield, which mkicon draws (tools/IconKit.h): an editable
+// combo box with its list dropped down.
 
 #include "IconKit.h"
 

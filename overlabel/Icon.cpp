@@ -1,4 +1,5 @@
-// The icon of overlabel: a landscape with the letters AB laid over it. mkicon draws it (tools/IconKit.h).
+// The icon of overlabel, which mkicon draws (tools/IconKit.h): a landscape
+// with the letters AB laid over it.
 
 #include "IconKit.h"
 

@@ -1,4 +1,5 @@
-// The icon of panview: a landscape in a frame with two scroll bars and a four-way arrow. mkicon draws it (tools/IconKit.h).
+// The icon of panview, which mkicon draws (tools/IconKit.h): a landscape in a
+// frame with two scroll bars and a four-way arrow.
 
 #include "IconKit.h"
 

@@ -1,4 +1,5 @@
-// The icon of pwdform: a window with two masked fields and a key. mkicon draws it (tools/IconKit.h).
+// The icon of pwdform, which mkicon draws (tools/IconKit.h): a window with
+// two masked fields and a key.
 
 #include "IconKit.h"
 

@@ -1681,6 +1681,20 @@ void tst_Programs::installedTreeHoldsWhatTheProgramsNeed()
     expected.sort();
     found.sort();
     QCOMPARE(found, expected);
+
+    // What cmake --install lays out, the links of bin/ too, it records for
+    // whoever removes it again, as the paths under the prefix /usr.
+    if (qEnvironmentVariableIsEmpty("FORMS_PACKAGE")) {
+        QFile manifest(QStringLiteral(BUILD_DIR "/install_manifest.txt"));
+        QVERIFY(manifest.open(QIODevice::ReadOnly | QIODevice::Text));
+        QStringList recorded;
+        for (const QByteArray& line : manifest.readAll().split('\n')) {
+            if (!line.isEmpty())
+                recorded << QDir(QStringLiteral("/usr")).relativeFilePath(QString::fromUtf8(line));
+        }
+        recorded.sort();
+        QCOMPARE(recorded, expected);
+    }
 }
 
 void tst_Programs::installedProgramStartsThroughItsLink_data()
@@ -1727,8 +1741,13 @@ void tst_Programs::installedProgramStartsThroughItsLink()
     QCOMPARE(keys.value(QStringLiteral("Name[ru]")), shipped.caption);
     QCOMPARE(keys.value(QStringLiteral("Exec")), program);
     QVERIFY(!keys.value(QStringLiteral("Name")).isEmpty());
+    QVERIFY(!keys.value(QStringLiteral("GenericName")).isEmpty());
     QVERIFY(!keys.value(QStringLiteral("Comment")).isEmpty());
     QVERIFY(!keys.value(QStringLiteral("Comment[ru]")).isEmpty());
+    QVERIFY(!keys.value(QStringLiteral("Keywords")).isEmpty());
+    // Every program is in the one section of the menu for such examples,
+    // none among the system's settings.
+    QCOMPARE(keys.value(QStringLiteral("Categories")), QStringLiteral("Development;"));
     QCOMPARE(keys.value(QStringLiteral("StartupWMClass")), program);
     for (const QString& size : iconSizes) {
         const QImage icon(usr.filePath(
