@@ -19,8 +19,10 @@
 # or names the case measured (a picture's size, "read" or "code"). A figure
 # is a median unless its measure or its variant ends in _min, _p99 or _max.
 # Each program has a section below that runs its benchmarks, and a table
-# that says which figures it shows; a new program adds one of each and its
-# name to `programs`.
+# that says which figures it shows; a new program adds one of each. The
+# programs are those of the build (its programs.txt, from FORM_PROGRAMS); one
+# without a section has a table that says it has no twin and nothing of it
+# is measured.
 #
 # Sample counts, each overridable from the environment (quick in brackets):
 #   RUNS (30 [5])            start-ups of each variant of each program
@@ -44,8 +46,6 @@ set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source_dir=$(dirname "$here")
-
-programs=(dotpick panview pwdform overlabel colshow dropfield)
 
 quick=0
 if [[ ${1:-} == --quick ]]; then
@@ -223,6 +223,23 @@ plain|Of the median: JSON parsing; picture decoding|overlabel_formread_us:parse|
 EOF
 }
 
+# The table of a program that has no benchmarks yet.
+table_none() { # table_none <program>
+    cat <<EOF
+$1 has no bare-Qt twin (bench/bare_$1.cpp) and no section in bench/run.sh: nothing of it is measured.
+ratio|Start-up to first painted frame, median: no twin|||ms|1.10
+ratio|Peak memory (max RSS at first frame), median: no twin|||MiB|1.10
+EOF
+}
+
+table_of() { # table_of <program>
+    if declare -F "table_$1" >/dev/null; then
+        "table_$1"
+    else
+        table_none "$1"
+    fi
+}
+
 # ---------------------------------------------------------------------------
 # The check: reads the benchmarks' lines in $results and the chosen
 # programs' tables on stdin ("<program>|<table line>"), and prints one line
@@ -288,7 +305,11 @@ if [[ ${1:-} == --inside-xvfb ]]; then
     bin=$2
     shift 2
     for program in "$@"; do
-        "section_$program"
+        if declare -F "section_$program" >/dev/null; then
+            "section_$program"
+        else
+            echo "note $program There is no benchmark of $program: it has no bare-Qt twin bench/bare_$program.cpp."
+        fi
     done
     exit 0
 fi
@@ -301,18 +322,30 @@ mkdir -p "$1"
 build=$(cd "$1" && pwd)
 shift
 chosen=("$@")
+
+log=$build/bench-build.log
+: >"$log"
+# A build configured before it listed its programs is configured again.
+if [[ -f $build/CMakeCache.txt ]]; then
+    configure=(cmake -S "$source_dir" -B "$build")
+else
+    configure=(cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release)
+fi
+if ! { [[ -f $build/programs.txt ]] || "${configure[@]}" >>"$log" 2>&1; }; then
+    echo "The benchmarks do not configure; see $log." >&2
+    tail -n 30 "$log" >&2
+    exit 1
+fi
+mapfile -t programs <"$build/programs.txt"
 ((${#chosen[@]})) || chosen=("${programs[@]}")
 for program in "${chosen[@]}"; do
-    if ! declare -F "section_$program" >/dev/null; then
-        echo "There is no benchmark of a program called $program; there are: ${programs[*]}." >&2
+    if [[ ! " ${programs[*]} " == *" $program "* ]]; then
+        echo "There is no program called $program; there are: ${programs[*]}." >&2
         exit 2
     fi
 done
 
-log=$build/bench-build.log
-: >"$log"
-if ! { [[ -f $build/build.ninja ]] || cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >>"$log" 2>&1; } \
-    || ! cmake --build "$build" --target benchmarks >>"$log" 2>&1; then
+if ! cmake --build "$build" --target benchmarks >>"$log" 2>&1; then
     echo "The benchmarks do not build; see $log." >&2
     tail -n 30 "$log" >&2
     exit 1
@@ -335,7 +368,7 @@ for program in "${chosen[@]}"; do
     echo
     echo "### $program"
     echo
-    "table_$program" | results=$results awk -F'|' -v program="$program" '
+    table_of "$program" | results=$results awk -F'|' -v program="$program" '
         BEGIN {
             count = split(ENVIRON["results"], lines, "\n")
             for (i = 1; i <= count; ++i) {
@@ -391,7 +424,7 @@ if [[ -s $build/bench-run.log ]]; then
     echo "Messages of the benchmark programs are in $build/bench-run.log."
 fi
 
-problems=$(for program in "${chosen[@]}"; do "table_$program" | sed "s/^/$program|/"; done | check_results)
+problems=$(for program in "${chosen[@]}"; do table_of "$program" | sed "s/^/$program|/"; done | check_results)
 if [[ -n $problems ]]; then
     echo
     echo "### Problems"

@@ -1,5 +1,5 @@
 # What a distribution, a software centre and an administrator take from the
-# package besides the programs, for each program of SHIPPED_PROGRAMS:
+# package besides the programs, for each program of FORM_PROGRAMS:
 #
 #   share/man/man1/<name>.1.gz          its manual page, <name>/<name>.1
 #   share/metainfo/<id>.metainfo.xml    its software-centre entry, from
@@ -11,13 +11,14 @@
 #                                       machine-readable form
 #   share/doc/formprograms/changelog.Debian.gz
 #   share/lintian/overrides/formprograms
-#   <sysconfdir>/formprograms/pwdform.ini   pwdform's configuration (a
-#                                       conffile of the package)
+#   <sysconfdir>/formprograms/<file>    a program's configuration, as its
+#                                       add_form_program(CONFIGURATION) names
+#                                       (pwdform.ini): a conffile of the package
 #   bin/formprograms-setpassword        setpassword, which writes it, as a
 #                                       link into the programs' folder
 #
 # Included from packaging/CMakeLists.txt, after the programs' own rules,
-# with FORMS_PACKAGE and FORMS_PACKAGE_DIR set.
+# with FORMS_PACKAGE and FORMS_PROGRAM_DIR set.
 
 include(GNUInstallDirs)
 
@@ -46,7 +47,12 @@ function(forms_gzip input output)
 endfunction()
 
 set(metadata_files)
-foreach(program IN LISTS SHIPPED_PROGRAMS)
+foreach(program IN LISTS FORM_PROGRAMS)
+    foreach(file IN ITEMS ${program}.1 ${program}.metainfo.xml.in)
+        if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${program}/${file})
+            message(FATAL_ERROR "${program}/ has no ${file}, which the package installs for every program")
+        endif()
+    endforeach()
     set(page ${metadata_dir}/man1/${program}.1.gz)
     forms_gzip(${PROJECT_SOURCE_DIR}/${program}/${program}.1 ${page})
     install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -61,14 +67,9 @@ endforeach()
 # setpassword, beside the programs, with a link of the package's name in
 # bin/, and its manual page under that name.
 set_target_properties(setpassword PROPERTIES INSTALL_RPATH "")
-install(TARGETS setpassword RUNTIME DESTINATION ${FORMS_PACKAGE_DIR})
-install(CODE "
-    set(bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
-    file(MAKE_DIRECTORY \"\${bin}\")
-    message(STATUS \"Installing: \${bin}/${FORMS_PACKAGE}-setpassword -> ../${FORMS_PACKAGE_DIR}/setpassword\")
-    file(CREATE_LINK ../${FORMS_PACKAGE_DIR}/setpassword \"\${bin}/${FORMS_PACKAGE}-setpassword\" SYMBOLIC)
-    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${CMAKE_INSTALL_PREFIX}/bin/${FORMS_PACKAGE}-setpassword\")
-")
+install(TARGETS setpassword RUNTIME DESTINATION ${FORMS_PROGRAM_DIR})
+file(CREATE_LINK ${to_programs}/setpassword ${links}/${FORMS_PACKAGE}-setpassword SYMBOLIC)
+install(FILES ${links}/${FORMS_PACKAGE}-setpassword DESTINATION ${CMAKE_INSTALL_BINDIR})
 set(page ${metadata_dir}/man1/${FORMS_PACKAGE}-setpassword.1.gz)
 forms_gzip(${PROJECT_SOURCE_DIR}/tools/setpassword.1 ${page})
 install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -89,11 +90,22 @@ else()
     set(sysconf_destination ${CMAKE_INSTALL_FULL_SYSCONFDIR}/${FORMS_PACKAGE})
 endif()
 set(FORMS_CONFIGURATION_DIR ${CMAKE_INSTALL_FULL_SYSCONFDIR}/${FORMS_PACKAGE})
-file(RELATIVE_PATH configuration_from_executable ${CMAKE_INSTALL_PREFIX}/${FORMS_PACKAGE_DIR} ${FORMS_CONFIGURATION_DIR})
-target_compile_definitions(pwdform_unit PRIVATE FORMS_CONFIGURATION_FROM_EXECUTABLE="${configuration_from_executable}")
+file(RELATIVE_PATH configuration_from_executable ${CMAKE_INSTALL_PREFIX}/${FORMS_PROGRAM_DIR} ${FORMS_CONFIGURATION_DIR})
 # The installed-program test (tests/programs) looks for it there too.
 set(FORMS_CONFIGURATION_FROM_EXECUTABLE ${configuration_from_executable} CACHE INTERNAL "")
-install(FILES ${PROJECT_SOURCE_DIR}/pwdform/pwdform.ini DESTINATION ${sysconf_destination})
+set(conffiles "")
+foreach(program IN LISTS FORM_PROGRAMS)
+    get_target_property(configuration ${program} FORM_CONFIGURATION)
+    if(configuration)
+        target_compile_definitions(${program}_unit PRIVATE
+            FORMS_CONFIGURATION_FROM_EXECUTABLE="${configuration_from_executable}")
+        install(FILES ${configuration} DESTINATION ${sysconf_destination})
+        foreach(file IN LISTS configuration)
+            get_filename_component(file ${file} NAME)
+            string(APPEND conffiles "${FORMS_CONFIGURATION_DIR}/${file}\n")
+        endforeach()
+    endif()
+endforeach()
 
 # The licence of LICENSE in Debian's machine-readable form (DEP-5), where
 # MIT's licence is called Expat; a blank line of the text is " .".
@@ -139,7 +151,7 @@ add_custom_target(${FORMS_PACKAGE}_metadata ALL DEPENDS ${metadata_files})
 # (tools/dev package) makes only that and the installed-program test.
 add_custom_target(${FORMS_PACKAGE}_installed)
 add_dependencies(${FORMS_PACKAGE}_installed ${FORMS_PACKAGE}_metadata setpassword)
-foreach(program IN LISTS SHIPPED_PROGRAMS)
+foreach(program IN LISTS FORM_PROGRAMS)
     add_dependencies(${FORMS_PACKAGE}_installed ${program})
     if(TARGET ${program}_icons)
         add_dependencies(${FORMS_PACKAGE}_installed ${program}_icons)
@@ -162,6 +174,6 @@ technique, with a Russian interface:
 pwdform's configuration, an Argon2id hash of the expected password, is
 /etc/formprograms/pwdform.ini; formprograms-setpassword writes it anew.")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${FORMS_HOMEPAGE_URL})
-file(GENERATE OUTPUT ${metadata_dir}/conffiles CONTENT "${FORMS_CONFIGURATION_DIR}/pwdform.ini\n")
+file(GENERATE OUTPUT ${metadata_dir}/conffiles CONTENT "${conffiles}")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${metadata_dir}/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

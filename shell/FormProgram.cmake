@@ -1,34 +1,94 @@
-# add_form_program(<name> [THEMED] [SOURCE_DIR <dir>] [ICON <program>]
-#                  [OUTPUT_DIRECTORY <dir>])
+# add_form_program(<name> [THEMED]
+#                  [SOURCES <file>...] [LIBRARIES <target>...]
+#                  [BESIDE <file>...] [DRAWN_BESIDE <file> <tool>]...
+#                  [CONFIGURATION <file>...]
+#                  [NAME <text>] [GENERIC_NAME <text>] [COMMENT <text>]
+#                  [COMMENT_RU <text>] [KEYWORDS <word>...]
+#                  [SCREENSHOT_KEYS <keys>]
+#                  [SOURCE_DIR <dir>] [ICON <program>] [OUTPUT_DIRECTORY <dir>])
 #
-# Makes the program <name> from its folder (by default the folder <name> at
-# the top of the source tree). It gets the icon mkicon draws for <program>
-# (by default <name>) and goes into bin/ unless OUTPUT_DIRECTORY says
-# otherwise. The static library <name>_unit
-# holds Unit1 with its resources: the form description as TFORM1, the icon as
-# MAINICON and, for THEMED programs, the themed-controls manifest as MANIFEST.
-# The executable <name> in bin/ is the shared main block linked against that
-# unit; tests and benchmarks link <name>_unit to build the real form.
+# Makes the program <name> from its folder (by default the folder that calls
+# this) and says everything else the build needs to know of it:
+#
+#   THEMED           Unit1 gets the themed-controls manifest as MANIFEST
+#   SOURCES          more sources of the unit, in the program's folder
+#   LIBRARIES        libraries the unit links beside the layer
+#   BESIDE           files of the folder the program reads beside its
+#                    executable; they are copied there, and installed
+#   DRAWN_BESIDE     the same for a file a tool of tools/ draws: the file's
+#                    name and the tool, which is given the file to write
+#   CONFIGURATION    files of the folder the program reads beside its
+#                    executable in the build tree, and that an install puts
+#                    into the system's configuration folder as the
+#                    administrator's (packaging/Metadata.cmake)
+#   NAME ... KEYWORDS the fields of its desktop entry that the form's
+#                    caption (Name[ru]) does not give: an English name, a
+#                    generic name, the comment in English and in Russian and
+#                    search keywords
+#   SCREENSHOT_KEYS  what tools/screenshot types before it photographs the
+#                    window, in its own notation ({Down}, {End}, \t)
+#
+# The icon is the drawing Icon.cpp in the folder holds (see tools/IconKit.h),
+# which mkicon draws; ICON borrows another program's instead. The program
+# goes into bin/ unless OUTPUT_DIRECTORY says otherwise.
+#
+# The static library <name>_unit holds Unit1 with its resources: the form
+# description as TFORM1, the icon as MAINICON and, for THEMED programs, the
+# manifest. The executable <name> is the shared main block linked against
+# that unit; tests and benchmarks link <name>_unit to build the real form.
+# What the rest of the build reads of the program is kept in properties of
+# the target <name> (FORM_*, below): FORM_BESIDE names the files beside it,
+# FORM_BESIDE_FILES gives where the build puts them, FORM_SHIPPED_FILES
+# what is installed beside it (the folder's own file, not a copy changed in
+# bin/) and FORM_CONFIGURATION what is installed as its configuration.
+# finish_form_programs() checks them.
 
 set(FORM_SHELL_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 function(add_form_program name)
-    cmake_parse_arguments(ARG "THEMED" "SOURCE_DIR;ICON;OUTPUT_DIRECTORY" "" ${ARGN})
-    set(dir ${PROJECT_SOURCE_DIR}/${name})
+    cmake_parse_arguments(ARG "THEMED"
+        "SOURCE_DIR;ICON;OUTPUT_DIRECTORY;NAME;GENERIC_NAME;COMMENT;COMMENT_RU;SCREENSHOT_KEYS"
+        "SOURCES;LIBRARIES;BESIDE;DRAWN_BESIDE;CONFIGURATION;KEYWORDS" ${ARGN})
+    if(ARG_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "add_form_program(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+    endif()
+    set(dir ${CMAKE_CURRENT_SOURCE_DIR})
     if(ARG_SOURCE_DIR)
         set(dir ${ARG_SOURCE_DIR})
-    endif()
-    set(iconProgram ${name})
-    if(ARG_ICON)
-        set(iconProgram ${ARG_ICON})
     endif()
     set(output ${PROJECT_BINARY_DIR}/bin)
     if(ARG_OUTPUT_DIRECTORY)
         set(output ${ARG_OUTPUT_DIRECTORY})
     endif()
+    foreach(file IN ITEMS Unit1.h Unit1.cpp Unit1.json)
+        if(NOT EXISTS ${dir}/${file})
+            message(FATAL_ERROR "add_form_program(${name}): ${dir} has no ${file}")
+        endif()
+    endforeach()
+
+    # The icon: the folder's own drawing, which mkicon is built with, or the
+    # one of the program ICON names.
+    set(iconProgram ${name})
+    get_property(drawings GLOBAL PROPERTY FORM_ICON_DRAWINGS)
+    if(ARG_ICON)
+        if(NOT ARG_ICON IN_LIST drawings)
+            message(FATAL_ERROR "add_form_program(${name}): ICON names ${ARG_ICON}, which is no program with a drawing of its own added before ${name}")
+        endif()
+        set(iconProgram ${ARG_ICON})
+    elseif(EXISTS ${dir}/Icon.cpp)
+        # Each drawing is compiled under a name of its own, so that all of
+        # them link into the one mkicon.
+        string(MAKE_C_IDENTIFIER ${name} symbol)
+        set(wrapper ${PROJECT_BINARY_DIR}/generated/mkicon/${name}.cpp)
+        file(CONFIGURE OUTPUT ${wrapper}
+            CONTENT "// Generated by add_form_program(): the icon drawing of ${name}.\n#define FORM_ICON_SYMBOL formIcon_${symbol}\n#include \"${dir}/Icon.cpp\"\n" @ONLY)
+        target_sources(mkicon PRIVATE ${wrapper})
+        set_property(GLOBAL APPEND PROPERTY FORM_ICON_DRAWINGS ${name})
+    else()
+        message(FATAL_ERROR "add_form_program(${name}): ${dir} has no Icon.cpp, the drawing of its icon, and ICON names no other program's")
+    endif()
     set(gen ${PROJECT_BINARY_DIR}/generated/${name})
     set(icon ${gen}/MAINICON.png)
-
     add_custom_command(
         OUTPUT ${icon}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${gen}
@@ -37,6 +97,9 @@ function(add_form_program name)
         COMMENT "Drawing the icon of ${name}"
         VERBATIM)
 
+    # The unit and its resources. Stored uncompressed: a form is read once
+    # at every start, and a large one (a picture in it) would otherwise be
+    # inflated each time.
     set_source_files_properties(${dir}/Unit1.json PROPERTIES QT_RESOURCE_ALIAS TFORM1)
     set_source_files_properties(${icon} PROPERTIES QT_RESOURCE_ALIAS MAINICON GENERATED TRUE)
     set(files ${dir}/Unit1.json ${icon})
@@ -44,15 +107,139 @@ function(add_form_program name)
         set_source_files_properties(${FORM_SHELL_DIR}/themed.manifest PROPERTIES QT_RESOURCE_ALIAS MANIFEST)
         list(APPEND files ${FORM_SHELL_DIR}/themed.manifest)
     endif()
-
-    add_library(${name}_unit STATIC ${dir}/Unit1.cpp ${dir}/Unit1.h)
+    list(TRANSFORM ARG_SOURCES PREPEND ${dir}/)
+    add_library(${name}_unit STATIC ${dir}/Unit1.cpp ${dir}/Unit1.h ${ARG_SOURCES})
     target_include_directories(${name}_unit PUBLIC ${dir})
-    target_link_libraries(${name}_unit PUBLIC platform)
-    # Stored uncompressed: a form is read once at every start, and a large
-    # one (a picture in it) would otherwise be inflated each time.
+    target_link_libraries(${name}_unit PUBLIC platform ${ARG_LIBRARIES})
     qt_add_resources(${name}_unit ${name}_resources PREFIX "/" FILES ${files} OPTIONS --no-compress)
 
     qt_add_executable(${name} ${FORM_SHELL_DIR}/main.cpp)
     target_link_libraries(${name} PRIVATE ${name}_unit)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${output})
+
+    # The files beside the executable. A copy there that is newer than the
+    # folder's, such as a configuration given another password, is kept.
+    set(besideNames)
+    set(besideFiles)
+    set(shippedFiles)
+    set(configurationFiles)
+    foreach(file IN LISTS ARG_BESIDE ARG_CONFIGURATION)
+        if(NOT EXISTS ${dir}/${file})
+            message(FATAL_ERROR "add_form_program(${name}): ${file}, to go beside it, is not in ${dir}")
+        endif()
+        add_custom_command(
+            OUTPUT ${output}/${file}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${output}
+            COMMAND ${CMAKE_COMMAND} -E copy ${dir}/${file} ${output}/${file}
+            DEPENDS ${dir}/${file}
+            VERBATIM)
+        list(APPEND besideNames ${file})
+        list(APPEND besideFiles ${output}/${file})
+        if(file IN_LIST ARG_CONFIGURATION)
+            list(APPEND configurationFiles ${dir}/${file})
+        else()
+            list(APPEND shippedFiles ${dir}/${file})
+        endif()
+    endforeach()
+    list(LENGTH ARG_DRAWN_BESIDE drawnLength)
+    math(EXPR odd "${drawnLength} % 2")
+    if(odd)
+        message(FATAL_ERROR "add_form_program(${name}): DRAWN_BESIDE takes pairs of a file and the tool that draws it")
+    endif()
+    while(ARG_DRAWN_BESIDE)
+        list(POP_FRONT ARG_DRAWN_BESIDE file tool)
+        add_custom_command(
+            OUTPUT ${output}/${file}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${output}
+            COMMAND ${tool} ${output}/${file}
+            DEPENDS ${tool}
+            COMMENT "Drawing ${file} for ${name}"
+            VERBATIM)
+        list(APPEND besideNames ${file})
+        list(APPEND besideFiles ${output}/${file})
+        list(APPEND shippedFiles ${output}/${file})
+    endwhile()
+    if(besideFiles)
+        add_custom_target(${name}_beside ALL DEPENDS ${besideFiles})
+        add_dependencies(${name} ${name}_beside)
+    endif()
+
+    # The form's caption, which titles its window and its desktop entry.
+    file(READ ${dir}/Unit1.json form)
+    string(JSON caption ERROR_VARIABLE error GET "${form}" properties Caption)
+    if(error)
+        set(caption "")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dir}/Unit1.json)
+
+    set_target_properties(${name} PROPERTIES
+        FORM_SOURCE_DIR ${dir}
+        FORM_THEMED ${ARG_THEMED}
+        FORM_ICON ${iconProgram}
+        FORM_CAPTION "${caption}"
+        FORM_BESIDE "${besideNames}"
+        FORM_BESIDE_FILES "${besideFiles}"
+        FORM_SHIPPED_FILES "${shippedFiles}"
+        FORM_CONFIGURATION "${configurationFiles}"
+        FORM_DESKTOP_NAME "${ARG_NAME}"
+        FORM_GENERIC_NAME "${ARG_GENERIC_NAME}"
+        FORM_COMMENT "${ARG_COMMENT}"
+        FORM_COMMENT_RU "${ARG_COMMENT_RU}"
+        FORM_KEYWORDS "${ARG_KEYWORDS}"
+        FORM_SCREENSHOT_KEYS "${ARG_SCREENSHOT_KEYS}")
+endfunction()
+
+# finish_form_programs(<program>...)
+#
+# Called once all programs are added: checks that each program of the list
+# was made from its folder and says all that the install, the tests and the
+# tools read of it, gives mkicon the table of the drawings, and writes the
+# lists the scripts of tools/ read: programs.txt (one name a line) and
+# screenshots.txt (name, a tab, the keys to type).
+function(finish_form_programs)
+    set(programs ${ARGN})
+    foreach(program IN LISTS programs)
+        if(NOT TARGET ${program})
+            message(FATAL_ERROR "The program ${program} is listed in FORM_PROGRAMS, but ${program}/CMakeLists.txt does not call add_form_program(${program})")
+        endif()
+        get_target_property(dir ${program} FORM_SOURCE_DIR)
+        if(NOT dir STREQUAL "${PROJECT_SOURCE_DIR}/${program}")
+            message(FATAL_ERROR "The program ${program} is made from ${dir}, not from its folder ${PROJECT_SOURCE_DIR}/${program}")
+        endif()
+        get_target_property(caption ${program} FORM_CAPTION)
+        if(caption STREQUAL "")
+            message(FATAL_ERROR "${dir}/Unit1.json gives its form no Caption, which titles ${program}'s window and desktop entry")
+        endif()
+        foreach(field IN ITEMS DESKTOP_NAME GENERIC_NAME COMMENT COMMENT_RU KEYWORDS)
+            get_target_property(value ${program} FORM_${field})
+            if(value STREQUAL "")
+                string(REPLACE "DESKTOP_" "" argument ${field})
+                message(FATAL_ERROR "add_form_program(${program}) in ${dir}/CMakeLists.txt gives no ${argument} for its desktop entry")
+            endif()
+        endforeach()
+    endforeach()
+
+    # mkicon: the table of every drawing, in the order they were added.
+    get_property(drawings GLOBAL PROPERTY FORM_ICON_DRAWINGS)
+    set(declarations "")
+    set(rows "")
+    foreach(program IN LISTS drawings)
+        string(MAKE_C_IDENTIFIER ${program} symbol)
+        string(APPEND declarations "extern const IconDrawing formIcon_${symbol};\n")
+        string(APPEND rows "    {\"${program}\", &formIcon_${symbol}},\n")
+    endforeach()
+    list(LENGTH drawings count)
+    set(table ${PROJECT_BINARY_DIR}/generated/mkicon/IconTable.cpp)
+    file(CONFIGURE OUTPUT ${table} CONTENT "// Generated by finish_form_programs(): every program's icon drawing.\n#include \"IconKit.h\"\n\nnamespace iconkit {\n${declarations}\nconst NamedDrawing Drawings[] = {\n${rows}};\nconst int DrawingCount = ${count};\n\n} // namespace iconkit\n" @ONLY)
+    target_sources(mkicon PRIVATE ${table})
+
+    set(names "")
+    set(screenshots "")
+    foreach(program IN LISTS programs)
+        get_target_property(keys ${program} FORM_SCREENSHOT_KEYS)
+        string(APPEND names "${program}\n")
+        string(APPEND screenshots "${program}\t${keys}\n")
+    endforeach()
+    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/programs.txt CONTENT "${names}" @ONLY)
+    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/screenshots.txt CONTENT "${screenshots}" @ONLY)
 endfunction()

@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ProgramsUnderTest.h"
+
 #include <sys/resource.h>
 #include <xcb/xcb.h>
 
@@ -145,14 +147,12 @@ private:
 // Every program under test, by name, for the tables that hold for all.
 const QList<std::pair<const char*, QString>>& everyProgram()
 {
-    static const QList<std::pair<const char*, QString>> programs = {
-        {"dotpick", QStringLiteral(DOTPICK_PATH)},
-        {"panview", QStringLiteral(PANVIEW_PATH)},
-        {"colshow", QStringLiteral(COLSHOW_PATH)},
-        {"pwdform", QStringLiteral(PWDFORM_PATH)},
-        {"dropfield", QStringLiteral(DROPFIELD_PATH)},
-        {"overlabel", QStringLiteral(OVERLABEL_PATH)},
-    };
+    static const QList<std::pair<const char*, QString>> programs = [] {
+        QList<std::pair<const char*, QString>> list;
+        for (const ProgramUnderTest& program : programsUnderTest)
+            list.append({program.name, QString::fromUtf8(program.path)});
+        return list;
+    }();
     return programs;
 }
 
@@ -239,15 +239,24 @@ struct Shipped {
 
 const QHash<QString, Shipped>& shippable()
 {
-    static const QHash<QString, Shipped> programs = {
-        {QStringLiteral("dotpick"), {QStringLiteral("Завершение кода"), {}}},
-        {QStringLiteral("panview"), {QStringLiteral("Компонент TScrollBar"), {QStringLiteral("image.bmp")}}},
-        {QStringLiteral("colshow"), {QStringLiteral("Форма, показывающая примеры окон списков"), {}}},
-        {QStringLiteral("pwdform"), {QStringLiteral("Изменение пароля"), {}}},
-        {QStringLiteral("overlabel"), {QStringLiteral("Пример использования прозрачной метки"), {}}},
-        {QStringLiteral("dropfield"), {QStringLiteral("Компонент TComboBox"), {}}},
-    };
+    static const QHash<QString, Shipped> programs = [] {
+        QHash<QString, Shipped> table;
+        for (const ProgramUnderTest& program : programsUnderTest)
+            table.insert(QString::fromUtf8(program.name),
+                {QString::fromUtf8(program.caption),
+                    QString::fromUtf8(program.shipped).split(u' ', Qt::SkipEmptyParts)});
+        return table;
+    }();
     return programs;
+}
+
+// The names of the programs that are installed, in the order of the build.
+QStringList shippedPrograms()
+{
+    QStringList names;
+    for (const ProgramUnderTest& program : programsUnderTest)
+        names << QString::fromUtf8(program.name);
+    return names;
 }
 
 // For the scale test, a logical point inside the plain background of one
@@ -255,8 +264,14 @@ const QHash<QString, Shipped>& shippable()
 // field, the star in the middle of overlabel's picture.
 const QHash<QByteArray, QPoint>& backgroundPoints()
 {
-    static const QHash<QByteArray, QPoint> points = {{"colshow", QPoint(140, 40)}, {"pwdform", QPoint(200, 50)},
-        {"dropfield", QPoint(135, 18)}, {"overlabel", QPoint(400, 190)}};
+    static const QHash<QByteArray, QPoint> points = [] {
+        QHash<QByteArray, QPoint> table;
+        for (const ProgramUnderTest& program : programsUnderTest) {
+            if (program.background)
+                table.insert(program.name, *program.background);
+        }
+        return table;
+    }();
     return points;
 }
 
@@ -624,20 +639,10 @@ void tst_Programs::program_data()
     QTest::addColumn<QSize>("clientSize");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("dotpick") << QStringLiteral(DOTPICK_PATH) << QStringLiteral("Завершение кода") << QSize(467, 200)
-                             << QStringLiteral("dotpick");
-    QTest::newRow("panview") << QStringLiteral(PANVIEW_PATH) << QStringLiteral("Компонент TScrollBar")
-                             << QSize(338, 262) << QStringLiteral("panview");
-    QTest::newRow("colshow") << QStringLiteral(COLSHOW_PATH)
-                             << QStringLiteral("Форма, показывающая примеры окон списков") << QSize(610, 275)
-                             << QStringLiteral("colshow");
-    QTest::newRow("pwdform") << QStringLiteral(PWDFORM_PATH) << QStringLiteral("Изменение пароля") << QSize(231, 253)
-                             << QStringLiteral("pwdform");
-    QTest::newRow("dropfield") << QStringLiteral(DROPFIELD_PATH) << QStringLiteral("Компонент TComboBox")
-                               << QSize(270, 150) << QStringLiteral("dropfield");
-    QTest::newRow("overlabel") << QStringLiteral(OVERLABEL_PATH)
-                               << QStringLiteral("Пример использования прозрачной метки") << QSize(721, 577)
-                               << QStringLiteral("overlabel");
+    for (const ProgramUnderTest& program : programsUnderTest) {
+        QTest::newRow(program.name) << QString::fromUtf8(program.path) << QString::fromUtf8(program.caption)
+                                    << program.clientSize << QString::fromUtf8(program.name);
+    }
 }
 
 void tst_Programs::program()
@@ -868,9 +873,10 @@ void tst_Programs::pasteWithoutClipboardOwnerPastesNothing_data()
     // when the window opens.
     QTest::addColumn<QPoint>("editor");
 
-    QTest::newRow("dotpick") << QStringLiteral(DOTPICK_PATH) << QPoint(100, 100);
-    QTest::newRow("pwdform") << QStringLiteral(PWDFORM_PATH) << QPoint(100, 50);
-    QTest::newRow("dropfield") << QStringLiteral(DROPFIELD_PATH) << QPoint(50, 18);
+    for (const ProgramUnderTest& program : programsUnderTest) {
+        if (program.editor)
+            QTest::newRow(program.name) << QString::fromUtf8(program.path) << *program.editor;
+    }
 }
 
 // Nothing on this display was ever copied, so nobody owns the clipboard or
@@ -1488,26 +1494,25 @@ void tst_Programs::installedTreeHoldsWhatTheProgramsNeed()
     const QString prefix = installedPrefix();
     if (prefix.isEmpty())
         return;
-    const QStringList programs = QStringLiteral(SHIPPED_PROGRAMS).split(u' ');
+    const QString programDir = QStringLiteral(PROGRAM_DIR "/");
     QStringList expected;
-    for (const QString& program : programs) {
-        QVERIFY2(shippable().contains(program), qPrintable(program + QLatin1String(" has no row in shippable()")));
-        expected << QStringLiteral("bin/") + program << QStringLiteral("lib/formprograms/") + program
+    for (const QString& program : shippedPrograms()) {
+        expected << QStringLiteral("bin/") + program << programDir + program
                  << QStringLiteral("share/applications/%1.desktop").arg(program)
                  << QStringLiteral("share/man/man1/%1.1.gz").arg(program)
                  << QStringLiteral("share/metainfo/" FORMS_METAINFO_ID_PREFIX ".%1.metainfo.xml").arg(program);
         for (const QString& file : shippable().value(program).beside)
-            expected << QStringLiteral("lib/formprograms/") + file;
+            expected << programDir + file;
         for (const QString& size : iconSizes)
             expected << QStringLiteral("share/icons/hicolor/%1/apps/%2.png").arg(size, program);
     }
-    expected << QStringLiteral("bin/formprograms-setpassword") << QStringLiteral("lib/formprograms/setpassword")
+    expected << QStringLiteral("bin/formprograms-setpassword") << programDir + QStringLiteral("setpassword")
              << QStringLiteral("share/man/man1/formprograms-setpassword.1.gz")
              << QStringLiteral("share/doc/formprograms/copyright")
              << QStringLiteral("share/doc/formprograms/changelog.Debian.gz")
              << QStringLiteral("share/lintian/overrides/formprograms");
     const QString configuration = QDir::cleanPath(
-        prefix + QStringLiteral("/lib/formprograms/" FORMS_CONFIGURATION_FROM_EXECUTABLE "/pwdform.ini"));
+        prefix + QStringLiteral("/" PROGRAM_DIR "/" FORMS_CONFIGURATION_FROM_EXECUTABLE "/pwdform.ini"));
     QFile installed(configuration);
     QVERIFY2(installed.open(QIODevice::ReadOnly), qPrintable(configuration + QLatin1String(" is missing")));
     QFile shipped(QStringLiteral(SHIPPED_CONFIGURATION));
@@ -1530,12 +1535,26 @@ void tst_Programs::installedTreeHoldsWhatTheProgramsNeed()
     expected.sort();
     found.sort();
     QCOMPARE(found, expected);
+
+    // What cmake --install lays out, the links of bin/ too, it records for
+    // whoever removes it again, as the paths under the prefix /usr.
+    if (qEnvironmentVariableIsEmpty("FORMS_PACKAGE")) {
+        QFile manifest(QStringLiteral(BUILD_DIR "/install_manifest.txt"));
+        QVERIFY(manifest.open(QIODevice::ReadOnly | QIODevice::Text));
+        QStringList recorded;
+        for (const QByteArray& line : manifest.readAll().split('\n')) {
+            if (!line.isEmpty())
+                recorded << QDir(QStringLiteral("/usr")).relativeFilePath(QString::fromUtf8(line));
+        }
+        recorded.sort();
+        QCOMPARE(recorded, expected);
+    }
 }
 
 void tst_Programs::installedProgramStartsThroughItsLink_data()
 {
     QTest::addColumn<QString>("program");
-    for (const QString& program : QStringLiteral(SHIPPED_PROGRAMS).split(u' '))
+    for (const QString& program : shippedPrograms())
         QTest::newRow(qPrintable(program)) << program;
 }
 
@@ -1546,7 +1565,6 @@ void tst_Programs::installedProgramStartsThroughItsLink_data()
 void tst_Programs::installedProgramStartsThroughItsLink()
 {
     QFETCH(QString, program);
-    QVERIFY2(shippable().contains(program), qPrintable(program + QLatin1String(" has no row in shippable()")));
     const Shipped shipped = shippable().value(program);
     const QString prefix = installedPrefix();
     if (prefix.isEmpty())
@@ -1555,7 +1573,7 @@ void tst_Programs::installedProgramStartsThroughItsLink()
 
     const QFileInfo link(usr.filePath(QStringLiteral("bin/") + program));
     QVERIFY2(link.isSymLink(), qPrintable(link.filePath() + QLatin1String(" is not a link")));
-    QCOMPARE(link.symLinkTarget(), usr.filePath(QStringLiteral("lib/formprograms/") + program));
+    QCOMPARE(link.symLinkTarget(), usr.filePath(QStringLiteral(PROGRAM_DIR "/") + program));
     // A relative link keeps working wherever the tree is unpacked.
     std::error_code error;
     QVERIFY2(std::filesystem::read_symlink(QFile::encodeName(link.filePath()).toStdString(), error).is_relative(),
@@ -1578,8 +1596,13 @@ void tst_Programs::installedProgramStartsThroughItsLink()
     QCOMPARE(keys.value(QStringLiteral("Name[ru]")), shipped.caption);
     QCOMPARE(keys.value(QStringLiteral("Exec")), program);
     QVERIFY(!keys.value(QStringLiteral("Name")).isEmpty());
+    QVERIFY(!keys.value(QStringLiteral("GenericName")).isEmpty());
     QVERIFY(!keys.value(QStringLiteral("Comment")).isEmpty());
     QVERIFY(!keys.value(QStringLiteral("Comment[ru]")).isEmpty());
+    QVERIFY(!keys.value(QStringLiteral("Keywords")).isEmpty());
+    // Every program is in the one section of the menu for such examples,
+    // none among the system's settings.
+    QCOMPARE(keys.value(QStringLiteral("Categories")), QStringLiteral("Development;"));
     QCOMPARE(keys.value(QStringLiteral("StartupWMClass")), program);
     for (const QString& size : iconSizes) {
         const QImage icon(usr.filePath(
@@ -1597,7 +1620,7 @@ void tst_Programs::installedProgramStartsThroughItsLink()
         return;
     QCOMPARE(QString::fromUtf8(readProperty(m_x->get(), window, m_x->atom("_NET_WM_NAME")).value), shipped.caption);
     if (program == QLatin1String("panview")) {
-        const QImage picture(usr.filePath(QStringLiteral("lib/formprograms/image.bmp")));
+        const QImage picture(usr.filePath(QStringLiteral(PROGRAM_DIR "/image.bmp")));
         QVERIFY(!picture.isNull());
         const QString mismatch
             = pictureMismatch(settledCapture(window), picture, panviewPicture, 1, panviewPictureShown);
@@ -1614,13 +1637,13 @@ void tst_Programs::installedProgramStartsThroughItsLink()
 // error box, captioned with the program's title, before the form.
 void tst_Programs::installedPwdformReadsTheFileBesideItFirst()
 {
-    if (!QStringLiteral(SHIPPED_PROGRAMS).split(u' ').contains(QStringLiteral("pwdform")))
+    if (!shippedPrograms().contains(QStringLiteral("pwdform")))
         QSKIP("pwdform is not shipped");
     const QString prefix = installedPrefix();
     if (prefix.isEmpty())
         return;
     const QDir usr(prefix);
-    const QString beside = usr.filePath(QStringLiteral("lib/formprograms/pwdform.ini"));
+    const QString beside = usr.filePath(QStringLiteral(PROGRAM_DIR "/pwdform.ini"));
     QFile file(beside);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::NewOnly));
     const auto removeBeside = qScopeGuard([&beside] { QFile::remove(beside); });
@@ -1649,10 +1672,12 @@ void tst_Programs::programFindsItsFileInAFolderNamedInAnyEncoding_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("panview") << QStringLiteral(PANVIEW_PATH) << QStringLiteral("image.bmp")
-                             << QStringLiteral("Компонент TScrollBar");
-    QTest::newRow("pwdform") << QStringLiteral(PWDFORM_PATH) << QStringLiteral("pwdform.ini")
-                             << QStringLiteral("Изменение пароля");
+    for (const ProgramUnderTest& program : programsUnderTest) {
+        const QStringList beside = QString::fromUtf8(program.beside).split(u' ', Qt::SkipEmptyParts);
+        if (!beside.isEmpty())
+            QTest::newRow(program.name) << QString::fromUtf8(program.path) << beside.first()
+                                        << QString::fromUtf8(program.caption);
+    }
 }
 
 void tst_Programs::programFindsItsFileInAFolderNamedInAnyEncoding()

@@ -52,16 +52,21 @@ void tst_Mkicon::init()
     QVERIFY(m_dir->isValid());
 }
 
+// Every program of the build, as "<name>" or, for a themed one, whose icon
+// is drawn in true colour like its controls, "<name>:themed".
+QStringList iconPrograms()
+{
+    return QStringLiteral(FORM_PROGRAMS).split(u' ', Qt::SkipEmptyParts);
+}
+
 void tst_Mkicon::drawsIcon_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<bool>("trueColour");
-    QTest::newRow("dotpick") << "dotpick" << true;
-    QTest::newRow("panview") << "panview" << true;
-    QTest::newRow("colshow") << "colshow" << false;
-    QTest::newRow("pwdform") << "pwdform" << false;
-    QTest::newRow("overlabel") << "overlabel" << false;
-    QTest::newRow("dropfield") << "dropfield" << false;
+    for (const QString& entry : iconPrograms()) {
+        const QString program = entry.section(u':', 0, 0);
+        QTest::newRow(qPrintable(program)) << program << entry.endsWith(QLatin1String(":themed"));
+    }
 }
 
 void tst_Mkicon::drawsIcon()
@@ -110,7 +115,9 @@ void tst_Mkicon::drawsIcon()
 
 void tst_Mkicon::iconsDiffer()
 {
-    const QStringList programs = {"dotpick", "panview", "colshow", "pwdform", "overlabel", "dropfield"};
+    QStringList programs;
+    for (const QString& entry : iconPrograms())
+        programs << entry.section(u':', 0, 0);
     QSet<QByteArray> pictures;
     for (const QString& program : programs) {
         const QString path = m_dir->filePath(program + QStringLiteral(".png"));
