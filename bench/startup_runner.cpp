@@ -10,7 +10,8 @@
 //                  --bare PATH [--layer PATH]
 //
 // Prints "figure PROGRAM_startup_ms[_CASE] <layer|bare> <median>", the same
-// for maxrss_mib and for startup_ir (with --counts), and "note PROGRAM
+// for maxrss_mib and for startup_minstr (with --counts: millions of
+// instructions), and "note PROGRAM
 // <text>" lines on stdout; run.sh turns them into the program's table. CASE
 // tells apart several start-ups of one program, such as panview's with a
 // small and a large picture. Ends with status 1 when any run failed, or
@@ -226,8 +227,8 @@ void printFigures(const std::string& name, const std::string& suffix, const char
             medianOf(series, &Sample::maxRssMiB));
     }
     if (!series.instructions.empty())
-        std::printf("figure %s_startup_ir%s %s %.0f\n", name.c_str(), suffix.c_str(), variant,
-            bench::median(series.instructions));
+        std::printf("figure %s_startup_minstr%s %s %.3f\n", name.c_str(), suffix.c_str(), variant,
+            bench::median(series.instructions) / 1e6);
 }
 
 int usage()
