@@ -10,9 +10,11 @@
 //
 // Run under callgrind (valgrind --tool=callgrind, collecting from the start),
 // the probe counts from exec until the first frame is painted and the work
-// that start-up set off is done as well: after the frame it waits until the
+// that start-up set off is done as well: at the frame it has callgrind dump
+// the counts so far (the output file with ".1" added), then waits until the
 // main thread has delivered no event for a while (shorter than a caret's
-// blink), and only then stops collecting and reports.
+// blink), and only then stops collecting and reports; what callgrind writes
+// at exit is what came after the frame.
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -105,6 +107,7 @@ private:
         if (!RUNNING_ON_VALGRIND)
             reportAndExit(m_window, paintedNs);
         m_paintedNs = paintedNs;
+        CALLGRIND_DUMP_STATS_AT("first frame");
         m_settling = true;
         m_quiet.setSingleShot(true);
         m_quiet.setInterval(quietMs);

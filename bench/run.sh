@@ -124,8 +124,8 @@ startup() { # startup <program> <bare> <layer> [startup_runner options...]
     local program=$1 bare=$2 layer=$3
     shift 3
     measure "$program" "the start-up benchmark of $(basename "$layer")" \
-        "$bin/bench_startup_runner" --name "$program" --runs "$RUNS" --warmup "$WARMUP" --counts "$COUNTS" \
-        --bare "$bare" --layer "$layer" "$@"
+        "$bin/bench_startup_runner" --name "$program" --runs "$RUNS" --warmup "$WARMUP" \
+        --counts "$COUNTS" --profiles "$bin/callgrind" --bare "$bare" --layer "$layer" "$@"
 }
 
 section_dotpick() {

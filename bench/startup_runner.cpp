@@ -6,22 +6,26 @@
 // from exec until its first frame and the start-up work after it were done,
 // the figure that does not move with the machine's load.
 //
-//   startup_runner --name PROGRAM [--case CASE] --runs N [--warmup W] [--counts C]
-//                  --bare PATH [--layer PATH]
+//   startup_runner --name PROGRAM [--case CASE] --runs N [--warmup W]
+//                  [--counts C [--profiles DIR]] --bare PATH [--layer PATH]
 //
 // Prints "figure PROGRAM_startup_ms[_CASE] <layer|bare> <median>", the same
 // for maxrss_mib and for startup_minstr (with --counts: millions of
-// instructions), and "note PROGRAM
-// <text>" lines on stdout; run.sh turns them into the program's table. CASE
-// tells apart several start-ups of one program, such as panview's with a
-// small and a large picture. Ends with status 1 when any run failed, or
-// when the two programs' windows do not have the same icon and style.
+// instructions), and "note PROGRAM <text>" lines on stdout; run.sh turns
+// them into the program's table. CASE tells apart several start-ups of one
+// program, such as panview's with a small and a large picture. The last
+// run of each under callgrind is kept in DIR as
+// PROGRAM[_CASE].<layer|bare>.callgrind, with what came before the first
+// frame in the same name with ".1" added. Ends with status 1 when any run
+// failed, or when the two programs' windows do not have the same icon and
+// style.
 
 #include "stats.h"
 
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +56,9 @@ struct Series {
     std::string path;
     std::vector<Sample> samples;
     std::vector<double> instructions;
+    std::vector<double> afterFrame;
+    // Where the last run under callgrind is kept, if anywhere.
+    std::string profile;
     int failures = 0;
     int warmupFailures = 0;
     int countFailures = 0;
@@ -151,32 +158,56 @@ std::optional<Sample> runOnce(
     return Sample{static_cast<double>(paintedNs - started) / 1e6, static_cast<double>(maxRssKiB) / 1024.0, icon, style};
 }
 
-// Runs the program once under callgrind and returns the instructions it
-// executed while the probe let callgrind collect.
-std::optional<double> countOnce(const std::string& path)
+// The instructions counted in one output file of callgrind.
+std::optional<double> totalIn(const std::string& file)
+{
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0)
+            return std::strtod(line.c_str() + line.find(':') + 1, nullptr);
+    }
+    return std::nullopt;
+}
+
+struct Count {
+    double total;
+    double afterFrame;
+};
+
+// Runs the program once under callgrind. The probe has callgrind dump its
+// counts at the first frame (into <out>.1) and stop collecting once
+// start-up is done, so that what it writes at exit (<out>) is what came
+// after the frame. With `keep`, both files are kept under that name for
+// callgrind_annotate; otherwise they are removed.
+std::optional<Count> countOnce(const std::string& path, const std::string& keep)
 {
     const char* tmp = std::getenv("TMPDIR");
-    std::string file = std::string(tmp && *tmp ? tmp : "/tmp") + "/startup_runner.callgrind.XXXXXX";
-    const int fd = mkstemp(file.data());
-    if (fd < 0) {
-        std::perror("mkstemp");
+    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/startup_runner.XXXXXX";
+    if (!mkdtemp(dir.data())) {
+        std::perror("mkdtemp");
         return std::nullopt;
     }
-    close(fd);
+    const std::string out = dir + "/callgrind.out";
+    const std::string beforeFrame = out + ".1";
     const std::optional<Sample> sample
-        = runOnce(path, {"valgrind", "--tool=callgrind", "-q", "--callgrind-out-file=" + file}, countedRunTimeoutMs);
-    std::optional<double> instructions;
-    std::ifstream in(file);
-    for (std::string line; sample && std::getline(in, line);) {
-        if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0) {
-            instructions = std::strtod(line.c_str() + line.find(':') + 1, nullptr);
-            break;
-        }
+        = runOnce(path, {"valgrind", "--tool=callgrind", "-q", "--callgrind-out-file=" + out}, countedRunTimeoutMs);
+    const std::optional<double> before = totalIn(beforeFrame);
+    const std::optional<double> after = totalIn(out);
+    if (!keep.empty()) {
+        std::rename(beforeFrame.c_str(), (keep + ".1").c_str());
+        std::rename(out.c_str(), keep.c_str());
     }
-    std::remove(file.c_str());
-    if (sample && !instructions)
-        std::fprintf(stderr, "%s: callgrind wrote no total\n", path.c_str());
-    return instructions;
+    std::remove(beforeFrame.c_str());
+    std::remove(out.c_str());
+    rmdir(dir.c_str());
+    if (!sample)
+        return std::nullopt;
+    if (!before || !after) {
+        std::fprintf(
+            stderr, "%s: callgrind wrote no count %s the first frame\n", path.c_str(), before ? "after" : "before");
+        return std::nullopt;
+    }
+    return Count{*before + *after, *after};
 }
 
 double medianOf(const Series& series, double Sample::*field)
@@ -212,9 +243,10 @@ std::optional<Sample> record(Series& series, bool counted)
 
 void count(Series& series)
 {
-    if (const std::optional<double> instructions = countOnce(series.path))
-        series.instructions.push_back(*instructions);
-    else
+    if (const std::optional<Count> instructions = countOnce(series.path, series.profile)) {
+        series.instructions.push_back(instructions->total);
+        series.afterFrame.push_back(instructions->afterFrame);
+    } else
         ++series.countFailures;
 }
 
@@ -234,7 +266,8 @@ void printFigures(const std::string& name, const std::string& suffix, const char
 int usage()
 {
     std::fprintf(stderr,
-        "usage: startup_runner --name PROGRAM [--case CASE] --runs N [--warmup W] [--counts C] --bare PATH "
+        "usage: startup_runner --name PROGRAM [--case CASE] --runs N [--warmup W] [--counts C [--profiles DIR]] --bare "
+        "PATH "
         "[--layer PATH]\n");
     return 2;
 }
@@ -246,6 +279,7 @@ int main(int argc, char** argv)
     int runs = 30;
     int warmup = 2;
     int counts = 0;
+    std::string profiles;
     std::string name;
     std::string suffix;
     std::string label;
@@ -262,6 +296,8 @@ int main(int argc, char** argv)
             warmup = std::max(0, std::atoi(value));
         else if (arg == "--counts")
             counts = std::max(0, std::atoi(value));
+        else if (arg == "--profiles")
+            profiles = value;
         else if (arg == "--name")
             name = value;
         else if (arg == "--case") {
@@ -277,6 +313,11 @@ int main(int argc, char** argv)
     if (name.empty() || bare.path.empty())
         return usage();
     const bool withLayer = !layer.path.empty();
+    if (!profiles.empty() && counts > 0) {
+        mkdir(profiles.c_str(), 0755);
+        bare.profile = profiles + "/" + name + suffix + ".bare.callgrind";
+        layer.profile = profiles + "/" + name + suffix + ".layer.callgrind";
+    }
 
     // Warm-up runs bring both programs and their libraries into the page
     // cache, so the first counted run of either is not penalised for it.
@@ -334,11 +375,17 @@ int main(int argc, char** argv)
     describe("bare Qt", bare);
     if (counts > 0) {
         auto describeCounts = [program, &label](const char* variant, const Series& series) {
+            if (series.instructions.empty()) {
+                std::printf("note %s start-up%s, %s, under callgrind: no run counted, %d failed.\n", program,
+                    label.c_str(), variant, series.countFailures);
+                return;
+            }
             const auto [fewest, most] = std::minmax_element(series.instructions.begin(), series.instructions.end());
-            std::printf("note %s start-up%s, %s, under callgrind: %zu run(s) counted, %d failed; %.1f–%.1f million "
-                        "instructions from exec to the first frame and start-up done.\n",
-                program, label.c_str(), variant, series.instructions.size(), series.countFailures,
-                series.instructions.empty() ? 0.0 : *fewest / 1e6, series.instructions.empty() ? 0.0 : *most / 1e6);
+            std::printf("note %s start-up%s, %s, under callgrind: %zu run(s) counted, %d failed; %.2f–%.2f million "
+                        "instructions from exec to the first frame and start-up done, of them %.3f million after "
+                        "the frame (median).\n",
+                program, label.c_str(), variant, series.instructions.size(), series.countFailures, *fewest / 1e6,
+                *most / 1e6, bench::median(series.afterFrame) / 1e6);
         };
         if (withLayer)
             describeCounts("layer", layer);
