@@ -403,7 +403,8 @@ elapsed=$(($(date +%s) - started))
 leftovers=$(left_behind)
 
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
-cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+cpu=$(awk -F': ' '/^model name/ { name = $2 } /^cpu family/ { family = $2 } /^model\t/ { model = $2 }
+    /^$/ { exit } END { printf "%s, family %s, model %s", name, family, model }' /proc/cpuinfo)
 mode=
 ((quick)) && mode=", quick mode"
 ((check)) && mode=", check mode"
