@@ -7,9 +7,10 @@
 #
 # Without programs named, every program is measured. --quick takes few
 # samples of each measure, enough to see that everything still runs (about
-# a minute once built); its figures are too noisy to judge the targets by.
-# --check is --quick without panview's large picture under callgrind, for
-# CI on a small machine.
+# two minutes once built, most of it in pwdform's costliest hash and under
+# callgrind); its figures are too noisy to judge the targets by. --check is
+# --quick without panview's large picture under callgrind, for CI on a
+# small machine.
 #
 # The build dir is configured with Ninja in Release mode if it has not been
 # configured yet. Everything runs under one Xvfb server, inside a session
@@ -383,7 +384,7 @@ chmod 700 "$runtime_dir"
 # runtime folder in its environment, and none is meant to outlive it. The
 # session bus is told to end when the run does, and is given a moment to.
 left_behind() {
-    local attempt pids
+    local attempt pids pid
     for attempt in 1 2 3 4 5; do
         pids=$(grep -lzxF "XDG_RUNTIME_DIR=$runtime_dir" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3)
         [[ -z $pids ]] && return 0
