@@ -2,8 +2,10 @@
 // 800 x 600 picture, carried in the program (as a resource rather than in a
 // form description), shown 1 : 1 from its top-left corner in a fixed
 // 721 x 577 client area, with the same white caption over it on no
-// background of its own. It is the reference for the layer's start-up and
-// memory figures.
+// background of its own, and the same window icon. It is the reference for
+// the layer's start-up and memory figures.
+
+#include "bare_icon.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -48,6 +50,7 @@ private:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    bareSetWindowIcon();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
 
     QWidget form(nullptr,

@@ -11,7 +11,8 @@ int main(int argc, char** argv)
     form.show();
     BareEditor* editor = form.editor();
     QListWidget* list = editor->wordList();
-    return runKeystrokeBench({"bare", &form, editor, [editor](const QString& text) { editor->setPlainText(text); },
-                                 [list] { return list->isVisible(); }, [list] { list->hide(); }},
+    return runKeystrokeBench(
+        {"bare", &form, editor, list, [editor](const QString& text) { editor->setPlainText(text); },
+            [list] { return list->isVisible(); }, [list] { list->hide(); }},
         argc, argv);
 }

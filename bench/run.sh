@@ -3,14 +3,20 @@
 # against Qt (bench/bare_<program>.cpp) or against the same work done
 # another way, printed as one Markdown table per program.
 #
-#   bench/run.sh [--quick] <build-dir> [program...]
+#   bench/run.sh [--quick | --check] <build-dir> [program...]
 #
 # Without programs named, every program is measured. --quick takes few
 # samples of each measure, enough to see that everything still runs (about
-# a minute once built); its figures are too noisy to judge the targets by.
+# two minutes once built, most of it in pwdform's costliest hash and under
+# callgrind); its figures are too noisy to judge the targets by. --check is
+# --quick without panview's large picture under callgrind, for CI on a
+# small machine.
 #
 # The build dir is configured with Ninja in Release mode if it has not been
-# configured yet. Everything runs under one Xvfb server.
+# configured yet. Everything runs under one Xvfb server, inside a session
+# bus of its own (dbus-run-session, with the whole-program tests' bus
+# configuration, which starts no services), so that no program autolaunches
+# one; nothing the run started may be left running after it.
 #
 # Every benchmark program prints lines of two kinds on stdout:
 #   figure <program>_<measure> <variant> <value>
@@ -24,11 +30,22 @@
 # without a section has a table that says it has no twin and nothing of it
 # is measured.
 #
-# Sample counts, each overridable from the environment (quick in brackets):
+# Sample counts, each overridable from the environment (quick in brackets,
+# then check where it differs):
 #   RUNS (30 [5])            start-ups of each variant of each program
 #   WARMUP (2 [1])           uncounted start-ups of each before those
+#   COUNTS (3 [1])           start-ups of each variant under callgrind, whose
+#                            instructions are counted; 0 counts none
+#   LARGE_COUNTS (1 [1, 0])  the same with panview's large picture
 #   KEY_PRESSES (2000 [200]) full stops timed in dotpick and its bare twin
-#   MEMO_RUNS (5 [1])        timings of each dotpick memo measure
+#   MEMO_RUNS (5 [1])        timings of each dotpick memo measure, in the
+#                            layer's memo and in QPlainTextEdit
+#   MEMO_LONG_LINE (1000000 [100000])
+#                            the long line without spaces that a keystroke is
+#                            timed in, in both; QPlainTextEdit lays such a
+#                            line out again on every key, so past 100,000
+#                            characters it is timed once (about a minute at
+#                            1,000,000, as long again to set the line)
 #   LARGE_RUNS (10 [2])      start-ups of panview with the large picture
 #   SCROLL_STEPS (2000 [200]) panview scroll steps timed per picture
 #   PWDFORM_ROUNDS (30 [3])  times pwdform's password is typed in full with the
@@ -48,25 +65,37 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source_dir=$(dirname "$here")
 
 quick=0
+check=0
 if [[ ${1:-} == --quick ]]; then
     quick=1
     shift
+elif [[ ${1:-} == --check ]]; then
+    quick=1
+    check=1
+    shift
 fi
-sample() { # sample <variable> <full> <quick>
+sample() { # sample <variable> <full> <quick> [<check>]
     local value=${!1:-}
-    [[ -n $value ]] || value=$(((quick)) && echo "$3" || echo "$2")
+    if [[ -z $value ]]; then
+        value=$2
+        ((quick)) && value=$3
+        ((check)) && value=${4:-$3}
+    fi
     echo "$value"
 }
 RUNS=$(sample RUNS 30 5)
 WARMUP=$(sample WARMUP 2 1)
+COUNTS=$(sample COUNTS 3 1)
+LARGE_COUNTS=$(sample LARGE_COUNTS 1 1 0)
 KEY_PRESSES=$(sample KEY_PRESSES 2000 200)
 MEMO_RUNS=$(sample MEMO_RUNS 5 1)
+MEMO_LONG_LINE=$(sample MEMO_LONG_LINE 1000000 100000)
 LARGE_RUNS=$(sample LARGE_RUNS 10 2)
 SCROLL_STEPS=$(sample SCROLL_STEPS 2000 200)
 PWDFORM_ROUNDS=$(sample PWDFORM_ROUNDS 30 3)
 FORM_BUILDS=$(sample FORM_BUILDS 300 30)
 FORM_READS=$(sample FORM_READS 300 30)
-export RUNS WARMUP KEY_PRESSES MEMO_RUNS LARGE_RUNS SCROLL_STEPS PWDFORM_ROUNDS FORM_BUILDS FORM_READS
+export RUNS WARMUP COUNTS LARGE_COUNTS KEY_PRESSES MEMO_RUNS MEMO_LONG_LINE LARGE_RUNS SCROLL_STEPS PWDFORM_ROUNDS FORM_BUILDS FORM_READS
 
 # The decoded size of panview's large picture (bench/CMakeLists.txt), in
 # MiB at four bytes a pixel; its memory target is counted from it.
@@ -90,13 +119,14 @@ measure() { # measure <program> <what> <command...>
     fi
 }
 
-# Start-up and peak memory of a program against its bare-Qt twin.
+# Start-up, peak memory and instructions of a program against its bare-Qt
+# twin.
 startup() { # startup <program> <bare> <layer> [startup_runner options...]
     local program=$1 bare=$2 layer=$3
     shift 3
     measure "$program" "the start-up benchmark of $(basename "$layer")" \
         "$bin/bench_startup_runner" --name "$program" --runs "$RUNS" --warmup "$WARMUP" \
-        --bare "$bare" --layer "$layer" "$@"
+        --counts "$COUNTS" --profiles "$bin/callgrind" --bare "$bare" --layer "$layer" "$@"
 }
 
 section_dotpick() {
@@ -106,17 +136,23 @@ section_dotpick() {
         measure dotpick "the $variant keystroke benchmark" \
             "$bin/bench_keystroke_$variant" --iterations "$KEY_PRESSES" --warmup "$warmup"
     done
-    measure dotpick "the memo benchmark" "$bin/bench_memo_dotpick" --runs "$MEMO_RUNS"
+    measure dotpick "the memo benchmark" "$bin/bench_memo_dotpick" --runs "$MEMO_RUNS" --long-line "$MEMO_LONG_LINE"
+    measure dotpick "the memo benchmark of QPlainTextEdit" \
+        "$bin/bench_memo_dotpick" --stock --runs "$MEMO_RUNS" --long-line "$MEMO_LONG_LINE"
 }
 
 section_panview() {
     startup panview "$bin/bench_bare_panview_small" "$bin/bench_panview_small"
     startup panview "$bin/large/bench_bare_panview_large" "$bin/large/bench_panview_large" \
-        --case large --runs "$LARGE_RUNS" --warmup 1
+        --case large --runs "$LARGE_RUNS" --warmup 1 --counts "$LARGE_COUNTS"
     measure panview "the small picture's scroll benchmark" \
         "$bin/bench_scroll_panview_small" --iterations "$SCROLL_STEPS"
     measure panview "the large picture's scroll benchmark" \
         "$bin/large/bench_scroll_panview_large" --iterations "$SCROLL_STEPS"
+    measure panview "the small picture's scroll benchmark in QScrollArea" \
+        "$bin/bench_scroll_panview_small" --stock --iterations "$SCROLL_STEPS"
+    measure panview "the large picture's scroll benchmark in QScrollArea" \
+        "$bin/large/bench_scroll_panview_large" --stock --iterations "$SCROLL_STEPS"
 }
 
 section_pwdform() {
@@ -154,36 +190,56 @@ section_overlabel() {
 # A start-up row also shows the median of the ratios within each pair of
 # runs, which a loaded machine disturbs less.
 
+# The rows each program's table starts with: its start-up against its bare
+# twin's, in time, in instructions (when they are counted) and in peak
+# memory. A case names the figures of another start-up of the program, such
+# as panview's with the large picture, and the label says which.
+startup_rows() { # startup_rows <program> [<case> <label>]
+    local program=$1 suffix=${2:+_$2} label=${3:+, $3}
+    echo "ratio|Start-up to first painted frame$label, median|${program}_startup_ms$suffix:layer|${program}_startup_ms$suffix:bare|ms|1.10"
+    if ((COUNTS)); then
+        echo "ratio|Instructions from exec to first frame and start-up done (callgrind)$label, median of $COUNTS|${program}_startup_minstr$suffix:layer|${program}_startup_minstr$suffix:bare|M|1.10"
+    fi
+    echo "ratio|Peak memory (max RSS at first frame)$label, median|${program}_maxrss_mib$suffix:layer|${program}_maxrss_mib$suffix:bare|MiB|1.10"
+}
+
+# A number with its thousands set apart: 1000000 -> 1,000,000.
+grouped() { sed ':a; s/\B[0-9]\{3\}\>/,&/; ta' <<<"$1"; }
+
 table_dotpick() {
     cat <<EOF
-dotpick against the same window written directly against Qt (bench/bare_form.cpp), which places its list the same way; its memo at two sizes ten times apart.
-ratio|Start-up to first painted frame, median|dotpick_startup_ms:layer|dotpick_startup_ms:bare|ms|1.10
-ratio|Peak memory (max RSS at first frame), median|dotpick_maxrss_mib:layer|dotpick_maxrss_mib:bare|MiB|1.10
-below|Full stop to word list shown, median|dotpick_key_us_median:layer|dotpick_key_us_median:bare|µs|1000
-below|Full stop to word list shown, 99th percentile|dotpick_key_us_p99:layer|dotpick_key_us_p99:bare|µs|1000
+dotpick against the same window written directly against Qt (bench/bare_form.cpp), which places its list the same way; its memo at two sizes ten times apart, and against Qt's stock editor (QPlainTextEdit, set up as the bare window's), each key with the repaint it asks for.
+$(startup_rows dotpick)
+below|Full stop to word list painted, median|dotpick_key_us_median:layer|dotpick_key_us_median:bare|µs|1000
+below|Full stop to word list painted, 99th percentile|dotpick_key_us_p99:layer|dotpick_key_us_p99:bare|µs|1000
+plain|Of that: the key press handled, the list shown, median|dotpick_keyhandled_us_median:layer|dotpick_keyhandled_us_median:bare|µs|
 plain|Memo: Lines.Assign of 10,000 lines (reference: 1,000)|dotpick_memo_assign_10000:layer|dotpick_memo_assign_1000:layer|ms|
+plain|Memo: the same (reference: QPlainTextEdit::setPlainText)|dotpick_memo_assign_10000:layer|dotpick_memo_assign_10000:stock|ms|
 plain|Memo: full stop at the end of 10,000 lines (reference: 1,000)|dotpick_memo_stop_10000:layer|dotpick_memo_stop_1000:layer|ms|
+plain|Memo: the same (reference: QPlainTextEdit)|dotpick_memo_stop_10000:layer|dotpick_memo_stop_10000:stock|ms|
 below|Memo: keystroke in a 100,000-character line without spaces (reference: 10,000)|dotpick_memo_longline_100000:layer|dotpick_memo_longline_10000:layer|ms|50
+plain|Memo: keystroke in a $(grouped "$MEMO_LONG_LINE")-character line without spaces (reference: QPlainTextEdit$( ((MEMO_LONG_LINE > 100000)) && echo ", timed once"))|dotpick_memo_longline_$MEMO_LONG_LINE:layer|dotpick_memo_longline_$MEMO_LONG_LINE:stock|ms|
 EOF
 }
 
 table_panview() {
     cat <<EOF
-panview against the same window written directly against Qt (bench/bare_panview.cpp), with the 800 x 600 sample picture and with one of $large_width x $large_height.
-ratio|Start-up to first painted frame, 800 x 600, median|panview_startup_ms:layer|panview_startup_ms:bare|ms|1.10
-ratio|Peak memory (max RSS at first frame), 800 x 600, median|panview_maxrss_mib:layer|panview_maxrss_mib:bare|MiB|1.10
+panview against the same window written directly against Qt (bench/bare_panview.cpp), with the 800 x 600 sample picture and with one of $large_width x $large_height; its scroll step against Qt's stock widget for it too (a QScrollArea of the same size showing the picture in a QLabel).
+$(startup_rows panview "" "800 x 600")
 plain|Start-up to first painted frame, $large_width x $large_height, median|panview_startup_ms_large:layer|panview_startup_ms_large:bare|ms|
+$( ((LARGE_COUNTS)) && echo "plain|Instructions from exec to first frame and start-up done (callgrind), $large_width x $large_height, median of $LARGE_COUNTS|panview_startup_minstr_large:layer|panview_startup_minstr_large:bare|M|")
 budget|Peak memory, $large_width x $large_height, median (target: bare + 1.1 x $large_decoded_mib MiB decoded)|panview_maxrss_mib_large:layer|panview_maxrss_mib_large:bare|MiB|$(awk -v d="$large_decoded_mib" 'BEGIN { printf "%.1f", 1.1 * d }')
 ratio|Scroll step, median (reference: the 800 x 600 picture's)|panview_scroll_us_median:${large_width}x$large_height|panview_scroll_us_median:800x600|µs|1.2
 plain|Scroll step, 99th percentile (reference: the 800 x 600 picture's)|panview_scroll_us_p99:${large_width}x$large_height|panview_scroll_us_p99:800x600|µs|
+plain|Scroll step, 800 x 600, median (reference: QScrollArea's)|panview_scroll_us_median:800x600|panview_scroll_us_median:stock_800x600|µs|
+plain|Scroll step, $large_width x $large_height, median (reference: QScrollArea's)|panview_scroll_us_median:${large_width}x$large_height|panview_scroll_us_median:stock_${large_width}x$large_height|µs|
 EOF
 }
 
 table_pwdform() {
     cat <<EOF
 pwdform against the same window written directly against Qt (bench/bare_pwdform.cpp); its password typed a key every 80 ms with the shipped hash and with the costliest one allowed (1 GiB, 8 passes), against the hash check alone on the same hash, which is what a check on the event loop would hold it up for.
-ratio|Start-up to first painted frame, median|pwdform_startup_ms:layer|pwdform_startup_ms:bare|ms|1.10
-ratio|Peak memory (max RSS at first frame), median|pwdform_maxrss_mib:layer|pwdform_maxrss_mib:bare|MiB|1.10
+$(startup_rows pwdform)
 below|Keystroke in Edit1, event loop held up, median (reference: the shipped hash's check alone)|pwdform_key_ms_median:layer|pwdform_check_ms_median:shipped|ms|20
 below|The same, 99th percentile|pwdform_key_ms_p99:layer|pwdform_check_ms_median:shipped|ms|20
 below|Last key of the password to the fields unlocked, shipped hash, median|pwdform_unlock_ms_median:layer|pwdform_check_ms_median:shipped|ms|100
@@ -198,8 +254,7 @@ EOF
 table_colshow() {
     cat <<EOF
 colshow against the same six lists written directly against Qt (bench/bare_colshow.cpp); its form read from the description against the same form built in code on the layer.
-ratio|Start-up to first painted frame, median|colshow_startup_ms:layer|colshow_startup_ms:bare|ms|1.10
-ratio|Peak memory (max RSS at first frame), median|colshow_maxrss_mib:layer|colshow_maxrss_mib:bare|MiB|1.10
+$(startup_rows colshow)
 ratio|Form built from its description, median (reference: the same form in layer code)|colshow_formread_us:read|colshow_formread_us:code|µs|1.20
 EOF
 }
@@ -207,16 +262,14 @@ EOF
 table_dropfield() {
     cat <<EOF
 dropfield against the same combo box written directly against Qt (bench/bare_dropfield.cpp).
-ratio|Start-up to first painted frame, median|dropfield_startup_ms:layer|dropfield_startup_ms:bare|ms|1.10
-ratio|Peak memory (max RSS at first frame), median|dropfield_maxrss_mib:layer|dropfield_maxrss_mib:bare|MiB|1.10
+$(startup_rows dropfield)
 EOF
 }
 
 table_overlabel() {
     cat <<EOF
 overlabel against the same picture and caption written directly against Qt (bench/bare_overlabel.cpp); its form read with the embedded picture.
-ratio|Start-up to first painted frame, median|overlabel_startup_ms:layer|overlabel_startup_ms:bare|ms|1.10
-ratio|Peak memory (max RSS at first frame), median|overlabel_maxrss_mib:layer|overlabel_maxrss_mib:bare|MiB|1.10
+$(startup_rows overlabel)
 below|Form read with its picture, median|overlabel_formread_us:read||µs|2000
 plain|The same, 99th percentile|overlabel_formread_us:read_p99||µs|
 plain|Of the median: JSON parsing; picture decoding|overlabel_formread_us:parse|overlabel_formread_us:decode|µs|
@@ -234,7 +287,7 @@ EOF
 
 table_of() { # table_of <program>
     if declare -F "table_$1" >/dev/null; then
-        "table_$1"
+        "table_$1" | sed '/^$/d'
     else
         table_none "$1"
     fi
@@ -355,14 +408,36 @@ runtime_dir=$(mktemp -d)
 trap 'rm -rf "$runtime_dir"' EXIT
 chmod 700 "$runtime_dir"
 
+# The processes the run left behind: every process it starts has its own
+# runtime folder in its environment, and none is meant to outlive it. The
+# session bus is told to end when the run does, and is given a moment to.
+left_behind() {
+    local attempt pids pid
+    for attempt in 1 2 3 4 5; do
+        pids=$(grep -lzxF "XDG_RUNTIME_DIR=$runtime_dir" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3)
+        [[ -z $pids ]] && return 0
+        sleep 0.2
+    done
+    for pid in $pids; do
+        echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
+    done
+}
+
 started=$(date +%s)
-results=$(env XDG_RUNTIME_DIR="$runtime_dir" QT_QPA_PLATFORM=xcb RUNS="$RUNS" \
+results=$(env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$runtime_dir" QT_QPA_PLATFORM=xcb RUNS="$RUNS" \
+    dbus-run-session --config-file="$source_dir/tests/programs/session-bus.conf" -- \
     xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
     bash "$here/run.sh" --inside-xvfb "$build/bench" "${chosen[@]}" 2>"$build/bench-run.log")
 elapsed=$(($(date +%s) - started))
+leftovers=$(left_behind)
 
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
-echo "Benchmarks of $(date +%Y-%m-%d)$( ((quick)) && echo ", quick mode"), ${build_type:-default} build, $(nproc) cores," \
+cpu=$(awk -F': ' '/^model name/ { name = $2 } /^cpu family/ { family = $2 } /^model\t/ { model = $2 }
+    /^$/ { exit } END { printf "%s, family %s, model %s", name, family, model }' /proc/cpuinfo)
+mode=
+((quick)) && mode=", quick mode"
+((check)) && mode=", check mode"
+echo "Benchmarks of $(date +%Y-%m-%d)$mode, ${build_type:-default} build, $(nproc) cores (${cpu:-unknown CPU})," \
     "load average $(cut -d' ' -f1-3 /proc/loadavg); measured in ${elapsed} s."
 for program in "${chosen[@]}"; do
     echo
@@ -425,6 +500,9 @@ if [[ -s $build/bench-run.log ]]; then
 fi
 
 problems=$(for program in "${chosen[@]}"; do table_of "$program" | sed "s/^/$program|/"; done | check_results)
+if [[ -n $leftovers ]]; then
+    problems+=${problems:+$'\n'}$(sed 's/^/left running after the run: /' <<<"$leftovers")
+fi
 if [[ -n $problems ]]; then
     echo
     echo "### Problems"

@@ -1,21 +1,31 @@
 // Starts the bench variants of a program (each linked with probe.cpp) one
 // after another, alternating between them, and reports how long each took
 // from just before posix_spawn to its first completed frame, and its peak
-// resident memory at that moment.
+// resident memory at that moment. With --counts it then runs each COUNTS
+// more times under callgrind and reports the instructions each executed
+// from exec until its first frame and the start-up work after it were done,
+// the figure that does not move with the machine's load.
 //
-//   startup_runner --name PROGRAM [--case CASE] --runs N [--warmup W] --bare PATH [--layer PATH]
+//   startup_runner --name PROGRAM [--case CASE] --runs N [--warmup W]
+//                  [--counts C [--profiles DIR]] --bare PATH [--layer PATH]
 //
 // Prints "figure PROGRAM_startup_ms[_CASE] <layer|bare> <median>", the same
-// for maxrss_mib, and "note PROGRAM <text>" lines on stdout; run.sh turns
+// for maxrss_mib and for startup_minstr (with --counts: millions of
+// instructions), and "note PROGRAM <text>" lines on stdout; run.sh turns
 // them into the program's table. CASE tells apart several start-ups of one
-// program, such as panview's with a small and a large picture. Ends with
-// status 1 when any run failed.
+// program, such as panview's with a small and a large picture. The last
+// run of each under callgrind is kept in DIR as
+// PROGRAM[_CASE].<layer|bare>.callgrind, with what came before the first
+// frame in the same name with ".1" added. Ends with status 1 when any run
+// failed, or when the two programs' windows do not have the same icon and
+// style.
 
 #include "stats.h"
 
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,13 +47,21 @@ namespace {
 struct Sample {
     double startupMs;
     double maxRssMiB;
+    // The probe's digest of the window's icon and the style's name.
+    std::string icon;
+    std::string style;
 };
 
 struct Series {
     std::string path;
     std::vector<Sample> samples;
+    std::vector<double> instructions;
+    std::vector<double> afterFrame;
+    // Where the last run under callgrind is kept, if anywhere.
+    std::string profile;
     int failures = 0;
     int warmupFailures = 0;
+    int countFailures = 0;
 };
 
 long long monotonicNs()
@@ -53,10 +72,12 @@ long long monotonicNs()
 }
 
 // A run that hangs must not stall the whole benchmark; it is killed and
-// counted as failed.
+// counted as failed. Under callgrind a program runs some fifty times slower.
 constexpr int runTimeoutMs = 30000;
+constexpr int countedRunTimeoutMs = 600000;
 
-std::optional<Sample> runOnce(const std::string& path)
+std::optional<Sample> runOnce(
+    const std::string& path, const std::vector<std::string>& wrapper = {}, int timeoutMs = runTimeoutMs)
 {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -69,10 +90,14 @@ std::optional<Sample> runOnce(const std::string& path)
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
 
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    std::vector<char*> argv;
+    for (const std::string& word : wrapper)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(const_cast<char*>(path.c_str()));
+    argv.push_back(nullptr);
     pid_t pid = 0;
     const long long started = monotonicNs();
-    const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (rc != 0) {
@@ -82,7 +107,7 @@ std::optional<Sample> runOnce(const std::string& path)
     }
 
     std::string output;
-    const long long deadline = started + static_cast<long long>(runTimeoutMs) * 1000000LL;
+    const long long deadline = started + static_cast<long long>(timeoutMs) * 1000000LL;
     bool timedOut = false;
     for (;;) {
         const long long left = (deadline - monotonicNs()) / 1000000LL;
@@ -113,7 +138,7 @@ std::optional<Sample> runOnce(const std::string& path)
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
 
     if (timedOut) {
-        std::fprintf(stderr, "%s: no frame within %d ms\n", path.c_str(), runTimeoutMs);
+        std::fprintf(stderr, "%s: no frame within %d ms\n", path.c_str(), timeoutMs);
         return std::nullopt;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -123,11 +148,66 @@ std::optional<Sample> runOnce(const std::string& path)
     const size_t at = output.find("probe ");
     long long paintedNs = 0;
     long maxRssKiB = 0;
-    if (at == std::string::npos || std::sscanf(output.c_str() + at, "probe %lld %ld", &paintedNs, &maxRssKiB) != 2) {
+    char icon[64] = {};
+    char style[64] = {};
+    if (at == std::string::npos
+        || std::sscanf(output.c_str() + at, "probe %lld %ld %63s %63s", &paintedNs, &maxRssKiB, icon, style) != 4) {
         std::fprintf(stderr, "%s: no probe line in its output\n", path.c_str());
         return std::nullopt;
     }
-    return Sample{static_cast<double>(paintedNs - started) / 1e6, static_cast<double>(maxRssKiB) / 1024.0};
+    return Sample{static_cast<double>(paintedNs - started) / 1e6, static_cast<double>(maxRssKiB) / 1024.0, icon, style};
+}
+
+// The instructions counted in one output file of callgrind.
+std::optional<double> totalIn(const std::string& file)
+{
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0)
+            return std::strtod(line.c_str() + line.find(':') + 1, nullptr);
+    }
+    return std::nullopt;
+}
+
+struct Count {
+    double total;
+    double afterFrame;
+};
+
+// Runs the program once under callgrind. The probe has callgrind dump its
+// counts at the first frame (into <out>.1) and stop collecting once
+// start-up is done, so that what it writes at exit (<out>) is what came
+// after the frame. With `keep`, both files are kept under that name for
+// callgrind_annotate; otherwise they are removed.
+std::optional<Count> countOnce(const std::string& path, const std::string& keep)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/startup_runner.XXXXXX";
+    if (!mkdtemp(dir.data())) {
+        std::perror("mkdtemp");
+        return std::nullopt;
+    }
+    const std::string out = dir + "/callgrind.out";
+    const std::string beforeFrame = out + ".1";
+    const std::optional<Sample> sample
+        = runOnce(path, {"valgrind", "--tool=callgrind", "-q", "--callgrind-out-file=" + out}, countedRunTimeoutMs);
+    const std::optional<double> before = totalIn(beforeFrame);
+    const std::optional<double> after = totalIn(out);
+    if (!keep.empty()) {
+        std::rename(beforeFrame.c_str(), (keep + ".1").c_str());
+        std::rename(out.c_str(), keep.c_str());
+    }
+    std::remove(beforeFrame.c_str());
+    std::remove(out.c_str());
+    rmdir(dir.c_str());
+    if (!sample)
+        return std::nullopt;
+    if (!before || !after) {
+        std::fprintf(
+            stderr, "%s: callgrind wrote no count %s the first frame\n", path.c_str(), before ? "after" : "before");
+        return std::nullopt;
+    }
+    return Count{*before + *after, *after};
 }
 
 double medianOf(const Series& series, double Sample::*field)
@@ -161,20 +241,34 @@ std::optional<Sample> record(Series& series, bool counted)
     return sample;
 }
 
+void count(Series& series)
+{
+    if (const std::optional<Count> instructions = countOnce(series.path, series.profile)) {
+        series.instructions.push_back(instructions->total);
+        series.afterFrame.push_back(instructions->afterFrame);
+    } else
+        ++series.countFailures;
+}
+
 void printFigures(const std::string& name, const std::string& suffix, const char* variant, const Series& series)
 {
-    if (series.samples.empty())
-        return;
-    std::printf("figure %s_startup_ms%s %s %.3f\n", name.c_str(), suffix.c_str(), variant,
-        medianOf(series, &Sample::startupMs));
-    std::printf("figure %s_maxrss_mib%s %s %.3f\n", name.c_str(), suffix.c_str(), variant,
-        medianOf(series, &Sample::maxRssMiB));
+    if (!series.samples.empty()) {
+        std::printf("figure %s_startup_ms%s %s %.3f\n", name.c_str(), suffix.c_str(), variant,
+            medianOf(series, &Sample::startupMs));
+        std::printf("figure %s_maxrss_mib%s %s %.3f\n", name.c_str(), suffix.c_str(), variant,
+            medianOf(series, &Sample::maxRssMiB));
+    }
+    if (!series.instructions.empty())
+        std::printf("figure %s_startup_minstr%s %s %.3f\n", name.c_str(), suffix.c_str(), variant,
+            bench::median(series.instructions) / 1e6);
 }
 
 int usage()
 {
     std::fprintf(stderr,
-        "usage: startup_runner --name PROGRAM [--case CASE] --runs N [--warmup W] --bare PATH [--layer PATH]\n");
+        "usage: startup_runner --name PROGRAM [--case CASE] --runs N [--warmup W] [--counts C [--profiles DIR]] --bare "
+        "PATH "
+        "[--layer PATH]\n");
     return 2;
 }
 
@@ -184,6 +278,8 @@ int main(int argc, char** argv)
 {
     int runs = 30;
     int warmup = 2;
+    int counts = 0;
+    std::string profiles;
     std::string name;
     std::string suffix;
     std::string label;
@@ -198,6 +294,10 @@ int main(int argc, char** argv)
             runs = std::max(1, std::atoi(value));
         else if (arg == "--warmup")
             warmup = std::max(0, std::atoi(value));
+        else if (arg == "--counts")
+            counts = std::max(0, std::atoi(value));
+        else if (arg == "--profiles")
+            profiles = value;
         else if (arg == "--name")
             name = value;
         else if (arg == "--case") {
@@ -213,6 +313,11 @@ int main(int argc, char** argv)
     if (name.empty() || bare.path.empty())
         return usage();
     const bool withLayer = !layer.path.empty();
+    if (!profiles.empty() && counts > 0) {
+        mkdir(profiles.c_str(), 0755);
+        bare.profile = profiles + "/" + name + suffix + ".bare.callgrind";
+        layer.profile = profiles + "/" + name + suffix + ".layer.callgrind";
+    }
 
     // Warm-up runs bring both programs and their libraries into the page
     // cache, so the first counted run of either is not penalised for it.
@@ -240,6 +345,14 @@ int main(int argc, char** argv)
             pairRatios.push_back(layerSample->startupMs / bareSample->startupMs);
     }
 
+    // Instructions vary little from run to run, so a few runs under
+    // callgrind, each some fifty times slower than a timed one, suffice.
+    for (int i = 0; i < counts; ++i) {
+        count(bare);
+        if (withLayer)
+            count(layer);
+    }
+
     if (withLayer)
         printFigures(name, suffix, "layer", layer);
     printFigures(name, suffix, "bare", bare);
@@ -260,8 +373,40 @@ int main(int argc, char** argv)
     if (withLayer)
         describe("layer", layer);
     describe("bare Qt", bare);
+    if (counts > 0) {
+        auto describeCounts = [program, &label](const char* variant, const Series& series) {
+            if (series.instructions.empty()) {
+                std::printf("note %s start-up%s, %s, under callgrind: no run counted, %d failed.\n", program,
+                    label.c_str(), variant, series.countFailures);
+                return;
+            }
+            const auto [fewest, most] = std::minmax_element(series.instructions.begin(), series.instructions.end());
+            std::printf("note %s start-up%s, %s, under callgrind: %zu run(s) counted, %d failed; %.2f–%.2f million "
+                        "instructions from exec to the first frame and start-up done, of them %.3f million after "
+                        "the frame (median).\n",
+                program, label.c_str(), variant, series.instructions.size(), series.countFailures, *fewest / 1e6,
+                *most / 1e6, bench::median(series.afterFrame) / 1e6);
+        };
+        if (withLayer)
+            describeCounts("layer", layer);
+        describeCounts("bare Qt", bare);
+    }
+    // A twin is a fair reference only with the icon and the style of the
+    // program it stands beside.
+    bool alike = true;
+    if (withLayer && !layer.samples.empty() && !bare.samples.empty()) {
+        const Sample& a = layer.samples.front();
+        const Sample& b = bare.samples.front();
+        if (a.icon != b.icon || a.style != b.style) {
+            alike = false;
+            std::printf("note %s start-up%s: the twins differ: the layer's window has icon %s and style %s, the bare "
+                        "one's icon %s and style %s.\n",
+                program, label.c_str(), a.icon.c_str(), a.style.c_str(), b.icon.c_str(), b.style.c_str());
+        }
+    }
     // A run that failed, warm-up or counted, is a program that does not
     // start as it should: the figures stand, the status says so.
-    const int failures = bare.failures + bare.warmupFailures + layer.failures + layer.warmupFailures;
-    return failures == 0 ? 0 : 1;
+    const int failures = bare.failures + bare.warmupFailures + bare.countFailures + layer.failures
+        + layer.warmupFailures + layer.countFailures;
+    return failures == 0 && alike ? 0 : 1;
 }
