@@ -13,7 +13,7 @@
 set(FORM_SHELL_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 function(add_form_program name)
-    cmake_parse_arguments(ARG "THEMED" "SOURCE_DIR;ICON;OUTPUT_DIRECTORY" "" ${ARGN})
+    cmake_parse_arguments(ARG "THEMED;UNCHECKED" "SOURCE_DIR;ICON;OUTPUT_DIRECTORY" "" ${ARGN})
     set(dir ${PROJECT_SOURCE_DIR}/${name})
     if(ARG_SOURCE_DIR)
         set(dir ${ARG_SOURCE_DIR})
@@ -37,9 +37,8 @@ function(add_form_program name)
         COMMENT "Drawing the icon of ${name}"
         VERBATIM)
 
-    set_source_files_properties(${dir}/Unit1.json PROPERTIES QT_RESOURCE_ALIAS TFORM1)
     set_source_files_properties(${icon} PROPERTIES QT_RESOURCE_ALIAS MAINICON GENERATED TRUE)
-    set(files ${dir}/Unit1.json ${icon})
+    set(files ${icon})
     if(ARG_THEMED)
         set_source_files_properties(${FORM_SHELL_DIR}/themed.manifest PROPERTIES QT_RESOURCE_ALIAS MANIFEST)
         list(APPEND files ${FORM_SHELL_DIR}/themed.manifest)
@@ -52,7 +51,34 @@ function(add_form_program name)
     # one (a picture in it) would otherwise be inflated each time.
     qt_add_resources(${name}_unit ${name}_resources PREFIX "/" FILES ${files} OPTIONS --no-compress)
 
+    # The description is compiled, as TFORM1, into the CBOR the program reads
+    # at run time, by a compiler that links Unit1 to read it into TForm1 as
+    # the program will, so that a mistake in it stops the build (UNCHECKED:
+    # only compiled, for a fixture whose fault the program must meet). Whoever
+    # links the unit links with it the registration of just the classes the
+    # description names.
+    set(form ${gen}/TFORM1.cbor)
+    set(classes ${gen}/ComponentClasses.cpp)
+    add_executable(${name}_mkform ${FORM_SHELL_DIR}/FormCheck.cpp ${PROJECT_SOURCE_DIR}/tools/mkform.cpp)
+    target_include_directories(${name}_mkform PRIVATE ${dir})
+    target_link_libraries(${name}_mkform PRIVATE
+        $<TARGET_FILE:${name}_unit> component_classes $<TARGET_PROPERTY:${name}_unit,LINK_LIBRARIES>)
+    add_dependencies(${name}_mkform ${name}_unit)
+    set_target_properties(${name}_mkform PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tools)
+    file(RELATIVE_PATH source ${PROJECT_SOURCE_DIR} ${dir}/Unit1.json)
+    add_custom_command(
+        OUTPUT ${form} ${classes}
+        COMMAND ${name}_mkform $<$<BOOL:${ARG_UNCHECKED}>:--unchecked> ${source} ${form} ${classes}
+        DEPENDS ${dir}/Unit1.json ${name}_mkform
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        COMMENT "Compiling the form of ${name}"
+        VERBATIM COMMAND_EXPAND_LISTS)
+    set_source_files_properties(${form} PROPERTIES QT_RESOURCE_ALIAS TFORM1 GENERATED TRUE)
+    qt_add_resources(${name}_unit ${name}_form PREFIX "/" FILES ${form} OPTIONS --no-compress)
+    target_sources(${name}_unit INTERFACE ${classes})
+
     qt_add_executable(${name} ${FORM_SHELL_DIR}/main.cpp)
     target_link_libraries(${name} PRIVATE ${name}_unit)
+    target_link_options(${name} PRIVATE -Wl,--gc-sections)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${output})
 endfunction()
