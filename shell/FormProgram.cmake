@@ -1,11 +1,12 @@
-# add_form_program(<name> [THEMED] [SOURCE_DIR <dir>] [ICON <program>]
-#                  [OUTPUT_DIRECTORY <dir>])
+# add_form_program(<name> [THEMED] [UNCHECKED] [SOURCE_DIR <dir>]
+#                  [ICON <program>] [OUTPUT_DIRECTORY <dir>])
 #
 # Makes the program <name> from its folder (by default the folder <name> at
 # the top of the source tree). It gets the icon mkicon draws for <program>
 # (by default <name>) and goes into bin/ unless OUTPUT_DIRECTORY says
 # otherwise. The static library <name>_unit
-# holds Unit1 with its resources: the form description as TFORM1, the icon as
+# holds Unit1 with its resources: the form description, compiled, as TFORM1
+# (UNCHECKED: compiled without being read into the form), the icon as
 # MAINICON and, for THEMED programs, the themed-controls manifest as MANIFEST.
 # The executable <name> in bin/ is the shared main block linked against that
 # unit; tests and benchmarks link <name>_unit to build the real form.
@@ -59,11 +60,10 @@ function(add_form_program name)
     # description names.
     set(form ${gen}/TFORM1.cbor)
     set(classes ${gen}/ComponentClasses.cpp)
-    add_executable(${name}_mkform ${FORM_SHELL_DIR}/FormCheck.cpp ${PROJECT_SOURCE_DIR}/tools/mkform.cpp)
+    add_executable(${name}_mkform ${FORM_SHELL_DIR}/FormCheck.cpp ${PROJECT_SOURCE_DIR}/tools/mkform.cpp ${dir}/Unit1.h
+        $<FILTER:$<TARGET_PROPERTY:${name}_unit,SOURCES>,EXCLUDE,_autogen/>)
     target_include_directories(${name}_mkform PRIVATE ${dir})
-    target_link_libraries(${name}_mkform PRIVATE
-        $<TARGET_FILE:${name}_unit> component_classes $<TARGET_PROPERTY:${name}_unit,LINK_LIBRARIES>)
-    add_dependencies(${name}_mkform ${name}_unit)
+    target_link_libraries(${name}_mkform PRIVATE component_classes $<TARGET_PROPERTY:${name}_unit,LINK_LIBRARIES>)
     set_target_properties(${name}_mkform PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tools)
     file(RELATIVE_PATH source ${PROJECT_SOURCE_DIR} ${dir}/Unit1.json)
     add_custom_command(
@@ -73,8 +73,11 @@ function(add_form_program name)
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
         COMMENT "Compiling the form of ${name}"
         VERBATIM COMMAND_EXPAND_LISTS)
+    add_custom_target(${name}_form DEPENDS ${form} ${classes})
+    add_dependencies(${name}_unit ${name}_form)
     set_source_files_properties(${form} PROPERTIES QT_RESOURCE_ALIAS TFORM1 GENERATED TRUE)
-    qt_add_resources(${name}_unit ${name}_form PREFIX "/" FILES ${form} OPTIONS --no-compress)
+    qt_add_resources(${name}_unit ${name}_form_resources PREFIX "/" FILES ${form} OPTIONS --no-compress)
+    set_source_files_properties(${classes} PROPERTIES GENERATED TRUE SKIP_AUTOGEN TRUE)
     target_sources(${name}_unit INTERFACE ${classes})
 
     qt_add_executable(${name} ${FORM_SHELL_DIR}/main.cpp)

@@ -33,8 +33,7 @@ private:
     {
         DescriptionPath object = m_at;
         const QString key = object.takeLast().toString();
-        throw EDescriptionError(
-            u"Error reading %1: %2"_s.arg(DescribePlace(m_root, object, key).name, what), m_at);
+        throw EDescriptionError(u"Error reading %1: %2"_s.arg(DescribePlace(m_root, object, key).name, what), m_at);
     }
     [[noreturn]] void notBase64() const { fail(u"the value is not base64 data"_s); }
 

@@ -77,7 +77,8 @@ DescriptionPath pathOf(const QList<Frame>& stack)
 // runs of other bytes between them (mostly indentation) are skipped by one
 // table. A key without escapes is its own UTF-8 bytes, compared as they lie
 // in the text; one with escapes is decoded by QJsonDocument itself.
-template<typename Visitor> void walkJson(const QByteArray& json, Visitor& visit)
+template <typename Visitor>
+void walkJson(const QByteArray& json, Visitor& visit)
 {
     static constexpr auto structural = [] {
         std::array<bool, 256> marks{};
@@ -155,8 +156,8 @@ template<typename Visitor> void walkJson(const QByteArray& json, Visitor& visit)
     }
 }
 
-bool checkCbor(const QCborValue& value, const DescriptionPath& path, int depth, int maxDepth,
-    DescriptionStructure& found)
+bool checkCbor(
+    const QCborValue& value, const DescriptionPath& path, int depth, int maxDepth, DescriptionStructure& found)
 {
     if (!value.isMap() && !value.isArray())
         return true;

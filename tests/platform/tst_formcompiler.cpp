@@ -236,7 +236,8 @@ void tst_FormCompiler::refusesWhatTheTextShows()
         return -1;
     }();
     if (error.endsWith(u"given twice"_s)) {
-        const QString key = error.contains(u"key \""_s) ? error.section(u'"', 1, 1) : error.section(u'.', -1).section(u':', 0, 0);
+        const QString key
+            = error.contains(u"key \""_s) ? error.section(u'"', 1, 1) : error.section(u'.', -1).section(u':', 0, 0);
         const QByteArray literal = description.mid(offset, description.indexOf(':', offset) - offset);
         QCOMPARE(QJsonDocument::fromJson('[' + literal + ']').array().at(0).toString(), key);
     } else {
@@ -299,19 +300,21 @@ void tst_FormCompiler::reportsAsACompilerDoes_data()
     "class": "TCheckingForm", "name": "Form1",
     "properties": {"Caption": "Проба", "TextHeight": 13},
     "children": [{"class": "TMemo", "name": "Memo1", "properties": {
-            )") + memoSettings + "\n    }}]\n}\n";
+            )")
+            + memoSettings + "\n    }}]\n}\n";
     };
-    QTest::newRow("a setting of the wrong type") << form(R"("Left": 1, "Top": "2")")
-                                                 << u"Unit1.json:5:24: error: Error reading Memo1.Top: the value is not an integer"_s;
+    QTest::newRow("a setting of the wrong type")
+        << form(R"("Left": 1, "Top": "2")")
+        << u"Unit1.json:5:24: error: Error reading Memo1.Top: the value is not an integer"_s;
     QTest::newRow("a nested setting")
         << form(R"("Font": {"Name": "Arial",
                      "Colour": 1})")
         << u"Unit1.json:6:22: error: Error reading Memo1.Font.Colour: the property does not exist"_s;
-    QTest::newRow("an unknown handler") << form(R"("OnKeyPress": "MemoKeyPres")")
-                                        << u"Unit1.json:5:13: error: Error reading Memo1.OnKeyPress: TCheckingForm has no handler MemoKeyPres"_s;
+    QTest::newRow("an unknown handler")
+        << form(R"("OnKeyPress": "MemoKeyPres")")
+        << u"Unit1.json:5:13: error: Error reading Memo1.OnKeyPress: TCheckingForm has no handler MemoKeyPres"_s;
     QTest::newRow("a setting given twice") << form(R"("Left": 1,
-            "Left": 2)")
-                                           << u"Unit1.json:6:13: error: Error reading Memo1.Left: the setting is given twice"_s;
+            "Left": 2)") << u"Unit1.json:6:13: error: Error reading Memo1.Left: the setting is given twice"_s;
     QTest::newRow("an unknown class") << QByteArray(R"({"class": "TCheckingForm", "name": "Form1", "children": [
     {"name": "Memo1", "class": "TMemmo"}]})")
                                       << u"Unit1.json:2:23: error: Error reading Memo1: class \"TMemmo\" not found"_s;
@@ -319,15 +322,17 @@ void tst_FormCompiler::reportsAsACompilerDoes_data()
         << QByteArray("\n  {\"class\": \"TCheckingForm\", \"name\": \"Form1\"}")
         << u"Unit1.json:2:3: error: Error reading Form1: no component of the description fills the field Memo1"_s;
     QTest::newRow("a form that refuses its settings when loaded")
-        << QByteArray(R"({"class": "TCheckingForm", "name": "Form1", "properties": {"Caption": "Long enough", "TextHeight": 3},
+        << QByteArray(
+               R"({"class": "TCheckingForm", "name": "Form1", "properties": {"Caption": "Long enough", "TextHeight": 3},
   "children": [{"class": "TMemo", "name": "Memo1"}]})")
         << u"Unit1.json:1:1: error: Error reading Form1: Caption is longer than TextHeight"_s;
     QTest::newRow("bytes that are not base64")
         << QByteArray(R"({"class": "TBlobForm", "name": "Form1",
   "children": [{"class": "TBlob", "name": "Blob1", "properties": {"Data": "QU*D"}}]})")
         << u"Unit1.json:2:67: error: Error reading Blob1.Data: the value is not base64 data"_s;
-    QTest::newRow("not JSON") << QByteArray("{\n  \"class\": \"TCheckingForm\",\n}")
-                              << u"Unit1.json:3:2: error: Error reading the description of TCheckingForm: object is missing after a comma at offset 31"_s;
+    QTest::newRow("not JSON")
+        << QByteArray("{\n  \"class\": \"TCheckingForm\",\n}")
+        << u"Unit1.json:3:2: error: Error reading the description of TCheckingForm: object is missing after a comma at offset 31"_s;
 }
 
 void tst_FormCompiler::reportsAsACompilerDoes()

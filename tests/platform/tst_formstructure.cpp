@@ -59,8 +59,7 @@ void tst_FormStructure::scanFindsRepeatedKeysAndDepth_data()
     QTest::addColumn<int>("maxDepth");
     QTest::addColumn<QString>("found");
 
-    QTest::newRow("no fault") << QByteArray(R"({"a": 1, "b": {"a": 2}, "c": [{"a": 3}, {"a": 4}]})") << 64
-                              << u"none"_s;
+    QTest::newRow("no fault") << QByteArray(R"({"a": 1, "b": {"a": 2}, "c": [{"a": 3}, {"a": 4}]})") << 64 << u"none"_s;
     QTest::newRow("key of the root twice") << QByteArray(R"({"a": 1, "b": 2, "a": 3})") << 64 << u"duplicate / a @17"_s;
     QTest::newRow("key of an object in a list twice")
         << QByteArray(R"({"c": [{"a": 1}, {"b": 1, "b": 2}]})") << 64 << u"duplicate /c/1 b @26"_s;
@@ -164,14 +163,12 @@ void tst_FormStructure::valuesAreLocated_data()
     QTest::newRow("a component") << form << QVariantList{u"children"_s, 1} << QByteArray(R"({"name": "B")");
     QTest::newRow("a setting") << form << QVariantList{u"children"_s, 0, u"properties"_s, u"Left"_s}
                                << QByteArray(R"("Left": 1})");
-    QTest::newRow("a nested setting")
-        << form << QVariantList{u"children"_s, 1, u"properties"_s, u"Font"_s, u"Height"_s}
-        << QByteArray(R"("Height": 1})");
+    QTest::newRow("a nested setting") << form << QVariantList{u"children"_s, 1, u"properties"_s, u"Font"_s, u"Height"_s}
+                                      << QByteArray(R"("Height": 1})");
     QTest::newRow("a line of a list") << form << QVariantList{u"children"_s, 1, u"properties"_s, u"Picture"_s, 1}
                                       << QByteArray(R"("QUJD"]}})");
     QTest::newRow("a key that is not there, at its object")
-        << form << QVariantList{u"children"_s, 0, u"properties"_s, u"Top"_s}
-        << QByteArray(R"("properties": {"Left")");
+        << form << QVariantList{u"children"_s, 0, u"properties"_s, u"Top"_s} << QByteArray(R"("properties": {"Left")");
     QTest::newRow("a component past the last, at the list")
         << form << QVariantList{u"children"_s, 2} << QByteArray(R"("children": [)");
     QTest::newRow("the same key elsewhere is passed over")
@@ -221,11 +218,11 @@ void tst_FormStructure::placesAreNamed_data()
     QTest::addColumn<bool>("setting");
 
     QTest::newRow("a key of the form") << QVariantList() << u"name"_s << u"Form1"_s << false;
-    QTest::newRow("a setting of the form") << QVariantList{u"properties"_s} << u"Caption"_s << u"Form1.Caption"_s
-                                           << true;
+    QTest::newRow("a setting of the form")
+        << QVariantList{u"properties"_s} << u"Caption"_s << u"Form1.Caption"_s << true;
     QTest::newRow("a key of a component") << QVariantList{u"children"_s, 0} << u"class"_s << u"Memo1"_s << false;
-    QTest::newRow("a nested setting")
-        << QVariantList{u"children"_s, 0, u"properties"_s, u"Font"_s} << u"Name"_s << u"Memo1.Font.Name"_s << true;
+    QTest::newRow("a nested setting") << QVariantList{u"children"_s, 0, u"properties"_s, u"Font"_s} << u"Name"_s
+                                      << u"Memo1.Font.Name"_s << true;
     QTest::newRow("a component without a name, by its class")
         << QVariantList{u"children"_s, 1, u"properties"_s} << u"Left"_s << u"Form1.TPanel.Left"_s << true;
     QTest::newRow("a child of a component without a name")
