@@ -21,8 +21,8 @@ void tst_ProgramClasses::onlyTheClassesOfTheDescriptionAreRegistered_data()
     QTest::addColumn<bool>("registered");
 
     QTest::newRow("the combo box it holds") << u"TComboBox"_s << true;
-    for (const char* other : {"TMemo", "TListBox", "TScrollBar", "TPanel", "TImage", "TXPManifest", "TLabel", "TEdit",
-             "TButton"})
+    for (const char* other :
+        {"TMemo", "TListBox", "TScrollBar", "TPanel", "TImage", "TXPManifest", "TLabel", "TEdit", "TButton"})
         QTest::newRow(other) << QString::fromLatin1(other) << false;
 }
 
