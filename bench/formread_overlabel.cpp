@@ -1,7 +1,8 @@
 // Reading overlabel's form description, with the 800 x 600 picture it
 // carries, into a new form, as the program does at start, without showing
-// it. The JSON parse of the description alone and the decoding of the
-// picture alone are timed as well, so that the whole can be told apart.
+// it. The parse of the compiled description (CBOR) alone and the decoding
+// of the picture alone are timed as well, so that the whole can be told
+// apart.
 //
 // Output: "figure overlabel_formread_us <read|parse|decode|read_p99> <value>"
 // and "note overlabel ..." lines.
@@ -12,9 +13,9 @@
 #include "stats.h"
 
 #include <QApplication>
+#include <QCborValue>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonDocument>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,7 @@ int main(int argc, char** argv)
         return 1;
     const QByteArray description = resource.readAll();
     TForm1 reference(nullptr);
-    ReadForm(&reference, description);
+    ReadCompiledForm(&reference, description);
     const QByteArray bitmap = reference.Image1->Picture()->Data();
 
     std::vector<double> read;
@@ -45,9 +46,9 @@ int main(int argc, char** argv)
         delete form;
 
         timer.start();
-        const QJsonDocument document = QJsonDocument::fromJson(description);
+        const QCborValue document = QCborValue::fromCbor(description);
         const double parseUs = double(timer.nsecsElapsed()) / 1000.0;
-        if (!document.isObject())
+        if (!document.isMap())
             return 1;
 
         TPicture picture;

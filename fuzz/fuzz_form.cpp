@@ -1,4 +1,6 @@
-// Reads arbitrary bytes as the description of a program's own TForm1, on
+// Reads arbitrary bytes as the compiled description of a program's own
+// TForm1, as the program reads its resource (with FUZZ_FORM_JSON, as the
+// JSON text of a description, compiled and then read), on
 // the offscreen platform, and takes a form that is built the rest of the way
 // a program takes it: its creation handler runs as Application.CreateForm
 // runs it, then the form is shown and painted once. The form is freed
@@ -35,7 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Form1 = form;
     bool built = true;
     try {
-        ReadForm(form, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+        const QByteArray description(reinterpret_cast<const char*>(data), qsizetype(size));
+#ifdef FUZZ_FORM_JSON
+        ReadForm(form, description);
+#else
+        ReadCompiledForm(form, description);
+#endif
     } catch (const EReadError&) {
         // The one kind of error a description may end in.
         built = false;

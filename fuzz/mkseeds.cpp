@@ -1,12 +1,15 @@
 // mkseeds writes, at build time, the seeds of the fuzz targets that are too
 // large to keep in the source tree or follow the limits of the code:
 //
-//   mkseeds form <Unit1.json> <picture.bmp> <folder> <large folder>
-//       variants of a program's description: nested up to the reader's
-//       depth limit, one level past it and past Qt's own; one byte larger
-//       than the reader's size limit; and, when the form has a component
-//       with a picture, that picture set to <picture.bmp>, once as lines of
-//       base64 and once as one string
+//   mkseeds form [--json] <Unit1.json> <picture.bmp> <folder> <large folder>
+//       variants of a program's description, compiled as the build compiles
+//       it for the run-time reader (with --json, as JSON text for the
+//       compiler): nested up to the reader's depth limit, one level past it
+//       and past Qt's own; one byte larger than the size limit; and, when
+//       the form has a component with a picture, that picture set to
+//       <picture.bmp> (in JSON once as lines of base64 and once as one
+//       string). The compiled variants past a limit are written as CBOR
+//       directly, since the compiler refuses them.
 //   mkseeds picture <folder> <large folder>
 //       bitmaps whose headers claim a decoded picture just past the
 //       picture's allocation limit, with as many bytes of data as such a
@@ -19,10 +22,15 @@
 // as a description, and libFuzzer would cross it with the others into more
 // of its size.
 
+#include "forms/FormCompiler.h"
 #include "forms/FormReader.h"
+#include "forms/TForm.h"
 #include "graphics/TPicture.h"
 
 #include <QByteArray>
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -38,8 +46,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Qt's JSON reader refuses anything nested deeper than this.
+// Qt's JSON and CBOR readers refuse anything nested deeper than this.
 constexpr int QtJsonDepthLimit = 1024;
+constexpr int QtCborDepthLimit = 1024;
 
 // The largest input libFuzzer takes unless told otherwise.
 constexpr qsizetype FuzzerInputLimit = 1024 * 1024;
@@ -93,7 +102,43 @@ void setPictures(QJsonObject& node, const QJsonValue& data)
         node.insert(u"children", children);
 }
 
-int formSeeds(const QString& descriptionFile, const QString& pictureFile)
+// The description with one more child of its root, lists nested so that
+// the whole tree nests `depth` levels, as CBOR.
+QByteArray nestedCbor(const QJsonObject& root, int depth)
+{
+    QCborValue lists = QCborArray();
+    for (int level = 4; level <= depth; ++level)
+        lists = QCborArray{lists};
+    QCborMap tree = QCborValue::fromJsonValue(root).toMap();
+    QCborArray children = tree.value(u"children"_s).toArray();
+    children.append(lists);
+    tree.insert(u"children"_s, children);
+    return QCborValue(tree).toCbor();
+}
+
+// The description compiled as the build compiles it, the root's settings
+// typed by the layer's form.
+QByteArray compiled(const QByteArray& json)
+{
+    return CompileForm(json, &TForm::staticMetaObject);
+}
+
+int compiledFormSeeds(const QByteArray& text, const QJsonObject& root, const QByteArray& picture)
+{
+    QByteArray oversize = compiled(text);
+    oversize.append(MaxDescriptionSize + 1 - oversize.size(), '\0');
+    bool written = write(u"nest-limit.cbor"_s, compiled(nested(root, MaxDescriptionDepth)))
+        && write(u"nest-past-limit.cbor"_s, nestedCbor(root, MaxDescriptionDepth + 1))
+        && write(u"nest-past-qt-limit.cbor"_s, nestedCbor(root, QtCborDepthLimit + 1))
+        && write(u"size-past-limit.cbor"_s, oversize);
+    QJsonObject withPicture = root;
+    setPictures(withPicture, QString::fromLatin1(picture.toBase64()));
+    if (written && withPicture != root)
+        written = write(u"picture.cbor"_s, compiled(QJsonDocument(withPicture).toJson()));
+    return written ? 0 : 1;
+}
+
+int formSeeds(const QString& descriptionFile, const QString& pictureFile, bool json)
 {
     QFile description(descriptionFile);
     QFile picture(pictureFile);
@@ -106,6 +151,14 @@ int formSeeds(const QString& descriptionFile, const QString& pictureFile)
     if (root.isEmpty()) {
         std::fprintf(stderr, "mkseeds: %s is not a description\n", qPrintable(descriptionFile));
         return 1;
+    }
+    if (!json) {
+        try {
+            return compiledFormSeeds(text, root, picture.readAll());
+        } catch (const EReadError& error) {
+            std::fprintf(stderr, "mkseeds: %s\n", qPrintable(error.Message()));
+            return 1;
+        }
     }
     QByteArray oversize = text;
     oversize.append(MaxDescriptionSize + 1 - text.size(), ' ');
@@ -175,16 +228,17 @@ int pictureSeeds()
 
 int main(int argc, char** argv)
 {
-    const QStringList arguments = [&] {
+    QStringList arguments = [&] {
         QStringList list;
         for (int i = 1; i < argc; ++i)
             list.append(QString::fromLocal8Bit(argv[i]));
         return list;
     }();
+    const bool json = arguments.removeOne(u"--json"_s);
     if (arguments.size() == 5 && arguments.at(0) == u"form") {
         seedFolder = arguments.at(3);
         largeSeedFolder = arguments.at(4);
-        return formSeeds(arguments.at(1), arguments.at(2));
+        return formSeeds(arguments.at(1), arguments.at(2), json);
     }
     if (arguments.size() == 3 && arguments.at(0) == u"picture") {
         seedFolder = arguments.at(1);
@@ -192,7 +246,7 @@ int main(int argc, char** argv)
         return pictureSeeds();
     }
     std::fprintf(stderr,
-        "usage: mkseeds form <Unit1.json> <picture.bmp> <folder> <large folder>\n"
+        "usage: mkseeds form [--json] <Unit1.json> <picture.bmp> <folder> <large folder>\n"
         "       mkseeds picture <folder> <large folder>\n");
     return 2;
 }

@@ -1,4 +1,4 @@
-# add_form_program(<name> [THEMED]
+# add_form_program(<name> [THEMED] [UNCHECKED]
 #                  [SOURCES <file>...] [LIBRARIES <target>...]
 #                  [BESIDE <file>...] [DRAWN_BESIDE <file> <tool>]...
 #                  [CONFIGURATION <file>...]
@@ -11,6 +11,8 @@
 # this) and says everything else the build needs to know of it:
 #
 #   THEMED           Unit1 gets the themed-controls manifest as MANIFEST
+#   UNCHECKED        the description is compiled without being read into
+#                    the form, for a fixture whose fault the program must meet
 #   SOURCES          more sources of the unit, in the program's folder
 #   LIBRARIES        libraries the unit links beside the layer
 #   BESIDE           files of the folder the program reads beside its
@@ -33,7 +35,7 @@
 # goes into bin/ unless OUTPUT_DIRECTORY says otherwise.
 #
 # The static library <name>_unit holds Unit1 with its resources: the form
-# description as TFORM1, the icon as MAINICON and, for THEMED programs, the
+# description, compiled, as TFORM1, the icon as MAINICON and, for THEMED programs, the
 # manifest. The executable <name> is the shared main block linked against
 # that unit; tests and benchmarks link <name>_unit to build the real form.
 # What the rest of the build reads of the program is kept in properties of
@@ -46,7 +48,7 @@
 set(FORM_SHELL_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 function(add_form_program name)
-    cmake_parse_arguments(ARG "THEMED"
+    cmake_parse_arguments(ARG "THEMED;UNCHECKED"
         "SOURCE_DIR;ICON;OUTPUT_DIRECTORY;NAME;GENERIC_NAME;COMMENT;COMMENT_RU;SCREENSHOT_KEYS"
         "SOURCES;LIBRARIES;BESIDE;DRAWN_BESIDE;CONFIGURATION;KEYWORDS" ${ARGN})
     if(ARG_UNPARSED_ARGUMENTS)
@@ -100,9 +102,8 @@ function(add_form_program name)
     # The unit and its resources. Stored uncompressed: a form is read once
     # at every start, and a large one (a picture in it) would otherwise be
     # inflated each time.
-    set_source_files_properties(${dir}/Unit1.json PROPERTIES QT_RESOURCE_ALIAS TFORM1)
     set_source_files_properties(${icon} PROPERTIES QT_RESOURCE_ALIAS MAINICON GENERATED TRUE)
-    set(files ${dir}/Unit1.json ${icon})
+    set(files ${icon})
     if(ARG_THEMED)
         set_source_files_properties(${FORM_SHELL_DIR}/themed.manifest PROPERTIES QT_RESOURCE_ALIAS MANIFEST)
         list(APPEND files ${FORM_SHELL_DIR}/themed.manifest)
@@ -113,8 +114,37 @@ function(add_form_program name)
     target_link_libraries(${name}_unit PUBLIC platform ${ARG_LIBRARIES})
     qt_add_resources(${name}_unit ${name}_resources PREFIX "/" FILES ${files} OPTIONS --no-compress)
 
+    # The description is compiled, as TFORM1, into the CBOR the program reads
+    # at run time, by a compiler that links Unit1 to read it into TForm1 as
+    # the program will, so that a mistake in it stops the build (UNCHECKED:
+    # only compiled, for a fixture whose fault the program must meet). Whoever
+    # links the unit links with it the registration of just the classes the
+    # description names.
+    set(form ${gen}/TFORM1.cbor)
+    set(classes ${gen}/ComponentClasses.cpp)
+    add_executable(${name}_mkform ${FORM_SHELL_DIR}/FormCheck.cpp ${PROJECT_SOURCE_DIR}/tools/mkform.cpp ${dir}/Unit1.h
+        $<FILTER:$<TARGET_PROPERTY:${name}_unit,SOURCES>,EXCLUDE,_autogen/>)
+    target_include_directories(${name}_mkform PRIVATE ${dir})
+    target_link_libraries(${name}_mkform PRIVATE component_classes $<TARGET_PROPERTY:${name}_unit,LINK_LIBRARIES>)
+    set_target_properties(${name}_mkform PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tools)
+    file(RELATIVE_PATH source ${PROJECT_SOURCE_DIR} ${dir}/Unit1.json)
+    add_custom_command(
+        OUTPUT ${form} ${classes}
+        COMMAND ${name}_mkform $<$<BOOL:${ARG_UNCHECKED}>:--unchecked> ${source} ${form} ${classes}
+        DEPENDS ${dir}/Unit1.json ${name}_mkform
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        COMMENT "Compiling the form of ${name}"
+        VERBATIM COMMAND_EXPAND_LISTS)
+    add_custom_target(${name}_form DEPENDS ${form} ${classes})
+    add_dependencies(${name}_unit ${name}_form)
+    set_source_files_properties(${form} PROPERTIES QT_RESOURCE_ALIAS TFORM1 GENERATED TRUE)
+    qt_add_resources(${name}_unit ${name}_form_resources PREFIX "/" FILES ${form} OPTIONS --no-compress)
+    set_source_files_properties(${classes} PROPERTIES GENERATED TRUE SKIP_AUTOGEN TRUE)
+    target_sources(${name}_unit INTERFACE ${classes})
+
     qt_add_executable(${name} ${FORM_SHELL_DIR}/main.cpp)
     target_link_libraries(${name} PRIVATE ${name}_unit)
+    target_link_options(${name} PRIVATE -Wl,--gc-sections)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${output})
 
     # The files beside the executable. A copy there that is newer than the

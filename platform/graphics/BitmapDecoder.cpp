@@ -276,7 +276,6 @@ void BitmapDecoder::decodeRows(QByteArrayView file, QImage& image) const
     const auto* data = reinterpret_cast<const uchar*>(file.data());
     const int width = int(m_width);
     const int indexBits = m_bitCount;
-    const int perByte = indexBits <= 8 ? 8 / indexBits : 1;
     const uint indexMask = (1u << std::min(indexBits, 8)) - 1;
     // A picture of more 16-bit pixels than there are values looks each
     // value up once.
@@ -294,14 +293,28 @@ void BitmapDecoder::decodeRows(QByteArrayView file, QImage& image) const
             for (int x = 0; x < width; ++x)
                 out[x] = m_palette[in[x]];
             break;
+        case 4: {
+            // Two pixels a byte, the left one in the high half.
+            int x = 0;
+            for (; x + 1 < width; x += 2) {
+                const uchar pair = in[x / 2];
+                out[x] = m_palette[pair >> 4];
+                out[x + 1] = m_palette[pair & 0xF];
+            }
+            if (x < width)
+                out[x] = m_palette[in[x / 2] >> 4];
+            break;
+        }
         case 1:
-        case 2:
-        case 4:
-            for (int x = 0; x < width; ++x) {
-                const int shift = 8 - indexBits * (x % perByte + 1);
-                out[x] = m_palette[(in[x / perByte] >> shift) & indexMask];
+        case 2: {
+            // A byte at a time, its leftmost pixel in its highest bits.
+            int x = 0;
+            for (const uchar* byte = in; x < width; ++byte) {
+                for (int shift = 8 - indexBits; shift >= 0 && x < width; shift -= indexBits)
+                    out[x++] = m_palette[(*byte >> shift) & indexMask];
             }
             break;
+        }
         case 16:
             if (!colours16.empty()) {
                 for (int x = 0; x < width; ++x)

@@ -7,6 +7,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -135,27 +138,23 @@ void tst_Overlabel::formAsDesigned()
 }
 
 // The picture in the form description is the generator's output, byte for
-// byte, so the two cannot drift apart.
+// byte, so the two cannot drift apart: the program carries it compiled, as
+// the bytes its base64 stands for.
 void tst_Overlabel::carriesTheGeneratedPicture()
 {
     QFile resource(u":/TFORM1"_s);
     QVERIFY(resource.open(QIODevice::ReadOnly));
-    const QJsonObject form = QJsonDocument::fromJson(resource.readAll()).object();
-    QJsonObject image;
-    for (const QJsonValue& child : form.value(u"children"_s).toArray()) {
-        if (child.toObject().value(u"name"_s) == u"Image1"_s)
-            image = child.toObject();
+    const QCborValue form = QCborValue::fromCbor(resource.readAll());
+    QCborValue image;
+    for (const QCborValue& child : form[u"children"_s].toArray()) {
+        if (child[u"name"_s] == u"Image1"_s)
+            image = child;
     }
-    const QJsonArray lines
-        = image.value(u"properties"_s).toObject().value(u"Picture"_s).toObject().value(u"Data"_s).toArray();
-    QVERIFY(!lines.isEmpty());
-    QByteArray base64;
-    for (const QJsonValue& line : lines)
-        base64 += line.toString().toLatin1();
-    const auto stored = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
-    QVERIFY(stored);
-    QCOMPARE(stored.decoded.size(), 240118);
-    QVERIFY2(*stored == m_bitmap, "the form's picture is not what mkpicture writes; paste `mkpicture lines` into it");
+    const QCborValue stored = image[u"properties"_s][u"Picture"_s][u"Data"_s];
+    QVERIFY(stored.isByteArray());
+    QCOMPARE(stored.toByteArray().size(), 240118);
+    QVERIFY2(stored.toByteArray() == m_bitmap,
+        "the form's picture is not what mkpicture writes; paste `mkpicture lines` into it");
 
     const TPicture* picture = Form1->Image1->Picture();
     QCOMPARE(QSize(picture->Width(), picture->Height()), QSize(800, 600));

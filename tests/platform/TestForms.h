@@ -3,7 +3,10 @@
 #include "controls/TListBox.h"
 #include "controls/TMemo.h"
 #include "core/Exception.h"
+#include "forms/FormReader.h"
 #include "forms/TForm.h"
+
+#include <QString>
 
 // Small forms that the platform tests build from descriptions of their own.
 
@@ -67,3 +70,25 @@ class TMissingForm : public TForm {
 public:
     using TForm::TForm;
 };
+
+// A form with one memo and one list, where `memoProperties` go into the
+// memo's settings.
+inline QByteArray describe(const QString& memoProperties, const QString& formProperties = QString())
+{
+    return QStringLiteral(R"({"class": "TTestForm", "name": "Form1", "properties": {%2}, "children": [
+        {"class": "TMemo", "name": "Memo1", "properties": {%1}},
+        {"class": "TListBox", "name": "List1"}]})")
+        .arg(memoProperties, formProperties)
+        .toUtf8();
+}
+
+inline QString readError(const QByteArray& description)
+{
+    TTestForm form(nullptr);
+    try {
+        ReadForm(&form, description);
+    } catch (const EReadError& error) {
+        return error.Message();
+    }
+    return QStringLiteral("(read without error)");
+}

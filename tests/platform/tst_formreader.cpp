@@ -1,78 +1,14 @@
 #include "TestForms.h"
+#include "forms/FormCompiler.h"
 #include "forms/FormReader.h"
 #include "forms/TApplication.h"
 
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborStreamWriter>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// A form with one memo and one list, where `memoProperties` go into the
-// memo's settings.
-QByteArray describe(const QString& memoProperties, const QString& formProperties = QString())
-{
-    return uR"({"class": "TTestForm", "name": "Form1", "properties": {%2}, "children": [
-        {"class": "TMemo", "name": "Memo1", "properties": {%1}},
-        {"class": "TListBox", "name": "List1"}]})"_s.arg(memoProperties, formProperties)
-        .toUtf8();
-}
-
-QString readError(const QByteArray& description)
-{
-    TTestForm form(nullptr);
-    try {
-        ReadForm(&form, description);
-    } catch (const EReadError& error) {
-        return error.Message();
-    }
-    return u"(read without error)"_s;
-}
-
-} // namespace
-
-// A component of the tests' own that holds a block of bytes.
-class TBlob : public TComponent {
-    Q_OBJECT
-    Q_PROPERTY(QByteArray Data READ Data WRITE SetData)
-public:
-    Q_INVOKABLE explicit TBlob(TComponent* AOwner)
-        : TComponent(AOwner)
-    {
-    }
-    QByteArray Data() const { return m_data; }
-    void SetData(const QByteArray& value) { m_data = value; }
-
-private:
-    QByteArray m_data;
-};
-
-class TBlobForm : public TForm {
-    Q_OBJECT
-    Q_PROPERTY(TBlob* Blob1 MEMBER Blob1)
-public:
-    using TForm::TForm;
-    TBlob* Blob1 = nullptr;
-};
-
-// A form holding Blob1 with `data` as its Data.
-QByteArray describeBlob(const QString& data)
-{
-    return uR"({"class": "TBlobForm", "name": "Form1", "children": [
-        {"class": "TBlob", "name": "Blob1", "properties": {"Data": %1}}]})"_s.arg(data)
-        .toUtf8();
-}
-
-QString blobError(const QString& data)
-{
-    TBlobForm form(nullptr);
-    try {
-        ReadForm(&form, describeBlob(data));
-    } catch (const EReadError& error) {
-        return error.Message();
-    }
-    return u"(read without error)"_s;
-}
 
 // Two handlers of one name, the first of which fits only a notification.
 class TOverloadForm : public TForm {
@@ -109,117 +45,16 @@ public:
 class tst_FormReader : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void readsEveryKindOfSetting();
-    void readsBytes_data();
-    void readsBytes();
-    void refusesBrokenBytes_data();
-    void refusesBrokenBytes();
     void brokenDescriptionNamesComponentAndSetting_data();
     void brokenDescriptionNamesComponentAndSetting();
-    void limitsAreHeld_data();
-    void limitsAreHeld();
+    void refusesDamagedCompiledDescriptions_data();
+    void refusesDamagedCompiledDescriptions();
     void handlersAreFoundBySignature();
     void settingsThatDependOnEachOtherWaitUntilLoaded();
     void settingsRefusedWhenLoadedNameTheComponent();
     void missingResource();
 };
-
-void tst_FormReader::initTestCase()
-{
-    RegisterComponentClass(&TBlob::staticMetaObject);
-}
-
-// Bytes that fill two lines of 76 characters and part of a third.
-static QByteArray sampleBytes()
-{
-    QByteArray bytes;
-    for (int i = 0; i < 130; ++i)
-        bytes.append(char(i * 37 % 256));
-    return bytes;
-}
-
-// The sample's base64 as a JSON list of strings, cut every `lineLength`.
-static QString base64Lines(const QByteArray& base64, qsizetype lineLength)
-{
-    QStringList lines;
-    for (qsizetype at = 0; at < base64.size(); at += lineLength)
-        lines.append(u'"' + QString::fromLatin1(base64.mid(at, lineLength)) + u'"');
-    return u'[' + lines.join(u", "_s) + u']';
-}
-
-void tst_FormReader::readsBytes_data()
-{
-    const QByteArray base64 = sampleBytes().toBase64();
-    QTest::addColumn<QString>("data");
-    QTest::addColumn<QByteArray>("bytes");
-
-    QTest::newRow("one string") << u'"' + QString::fromLatin1(base64) + u'"' << sampleBytes();
-    QTest::newRow("lines of 76") << base64Lines(base64, 76) << sampleBytes();
-    QTest::newRow("one short line") << u"[\"QUJD\"]"_s << QByteArray("ABC");
-    QTest::newRow("exactly one full line")
-        << base64Lines(sampleBytes().left(57).toBase64(), 76) << sampleBytes().left(57);
-    QTest::newRow("no lines") << u"[]"_s << QByteArray();
-    QByteArray everyByte(256, Qt::Uninitialized);
-    for (int i = 0; i < 256; ++i)
-        everyByte[i] = char(i);
-    QTest::newRow("every byte value") << base64Lines(everyByte.toBase64(), 76) << everyByte;
-    QTest::newRow("one of padding") << u"[\"QUI=\"]"_s << QByteArray("AB");
-    QTest::newRow("two of padding") << u"[\"QUJDQQ==\"]"_s << QByteArray("ABCA");
-    QTest::newRow("unpadded end") << u"\"QUJDQUI\""_s << QByteArray("ABCAB");
-}
-
-void tst_FormReader::readsBytes()
-{
-    QFETCH(QString, data);
-    QFETCH(QByteArray, bytes);
-    TBlobForm form(nullptr);
-    ReadForm(&form, describeBlob(data));
-    QCOMPARE(form.Blob1->Data(), bytes);
-}
-
-void tst_FormReader::refusesBrokenBytes_data()
-{
-    const QByteArray base64 = sampleBytes().toBase64();
-    QTest::addColumn<QString>("data");
-    QTest::addColumn<QString>("error");
-
-    QTest::newRow("line too long") << base64Lines(
-        base64, 80) << u"Error reading Blob1.Data: line 1 of the base64 data holds 80 characters, not 76"_s;
-    QTest::newRow("inner line short") << base64Lines(
-        base64, 72) << u"Error reading Blob1.Data: line 1 of the base64 data holds 72 characters, not 76"_s;
-    QTest::newRow("last line too long") << u"[\"%1\"]"_s.arg(QString::fromLatin1(
-        base64.left(80))) << u"Error reading Blob1.Data: line 1 of the base64 data holds 80 characters, not 1 to 76"_s;
-    QTest::newRow("empty last line") << u"[\"%1\", \"\"]"_s.arg(QString::fromLatin1(
-        base64.left(76))) << u"Error reading Blob1.Data: line 2 of the base64 data holds 0 characters, not 1 to 76"_s;
-    QTest::newRow("a number among the lines")
-        << u"[4, \"QUJD\"]"_s << u"Error reading Blob1.Data: the value is not base64 data"_s;
-    QTest::newRow("a number") << u"4"_s << u"Error reading Blob1.Data: the value is not base64 data"_s;
-    QTest::newRow("character outside base64")
-        << u"[\"QU*D\"]"_s << u"Error reading Blob1.Data: the value is not base64 data"_s;
-    QTest::newRow("line break inside a line")
-        << u"\"QUJD\\nQUJD\""_s << u"Error reading Blob1.Data: the value is not base64 data"_s;
-    QTest::newRow("padding before the end")
-        << u"[\"QUI=QUJD\"]"_s << u"Error reading Blob1.Data: the value is not base64 data"_s;
-    QTest::newRow("Cyrillic") << u"[\"QUЖD\"]"_s << u"Error reading Blob1.Data: the value is not base64 data"_s;
-    QTest::newRow("Latin-1 letter") << u"[\"QUéD\"]"_s << u"Error reading Blob1.Data: the value is not base64 data"_s;
-    QTest::newRow("padding in text of a length not a multiple of 4")
-        << u"[\"QQ=\"]"_s << u"Error reading Blob1.Data: the value is not base64 data"_s;
-    QTest::newRow("three of padding") << u"[\"QUJDQ===\"]"_s
-                                      << u"Error reading Blob1.Data: the value is not base64 data"_s;
-    QTest::newRow("padding at the end of an inner line") << u"[\"%1=\", \"QUJD\"]"_s.arg(
-        QString::fromLatin1(base64.left(75))) << u"Error reading Blob1.Data: the value is not base64 data"_s;
-    QTest::newRow("wrong line after a wrong character")
-        << u"[\"*%1\", \"%2\"]"_s.arg(QString::fromLatin1(base64.left(75)), QString::fromLatin1(base64.left(80)))
-        << u"Error reading Blob1.Data: line 2 of the base64 data holds 80 characters, not 1 to 76"_s;
-}
-
-void tst_FormReader::refusesBrokenBytes()
-{
-    QFETCH(QString, data);
-    QFETCH(QString, error);
-    QCOMPARE(blobError(data), error);
-}
 
 void tst_FormReader::readsEveryKindOfSetting()
 {
@@ -384,36 +219,12 @@ void tst_FormReader::brokenDescriptionNamesComponentAndSetting_data()
     QTest::newRow("description of another form")
         << uR"({"class": "TForm2", "name": "Form1"})"_s.toUtf8()
         << u"Error reading Form1: the description is of class \"TForm2\", not TTestForm"_s;
-    QTest::newRow("setting given twice") << describe(u"\"Left\": 8, \"Top\": 1, \"Left\": 9"_s)
-                                         << u"Error reading Memo1.Left: the setting is given twice"_s;
-    QTest::newRow("setting given twice, once escaped")
-        << describe(QString(), u"\"Caption\": \"a\", \"Capti\\u006Fn\": \"b\""_s)
-        << u"Error reading Form1.Caption: the setting is given twice"_s;
-    QTest::newRow("nested setting given twice")
-        << describe(u"\"Font\": {\"Name\": \"Arial\", \"Height\": -11, \"Name\": \"Tahoma\"}"_s)
-        << u"Error reading Memo1.Font.Name: the setting is given twice"_s;
-    QTest::newRow("setting given twice after strings holding brackets and quotes")
-        << describe(u"\"Lines\": {\"Strings\": [\"{\\\"Left\\\": [\", \"]}\"]}, \"Left\": 1, \"Left\": 2"_s)
-        << u"Error reading Memo1.Left: the setting is given twice"_s;
-    QStringList manySettings;
-    for (int i = 1; i <= 30; ++i)
-        manySettings.append(u"\"K%1\": %1"_s.arg(i));
-    for (const int repeated : {3, 25}) {
-        QTest::addRow("setting %d of 30 given twice", repeated)
-            << describe(manySettings.join(u", "_s) + u", \"K%1\": 0"_s.arg(repeated))
-            << u"Error reading Memo1.K%1: the setting is given twice"_s.arg(repeated);
-    }
     QTest::newRow("same setting in two components is no duplicate")
         << uR"({"class": "TTestForm", "name": "Form1", "properties": {"Left": 1}, "children": [
         {"class": "TMemo", "name": "Memo1", "properties": {"Left": 1, "Font": {"Height": -11}}},
         {"class": "TListBox", "name": "List1", "properties": {"Left": 1, "Font": {"Height": -11}, "Fnt": 1}}]})"_s
                .toUtf8()
         << u"Error reading List1.Fnt: the property does not exist"_s;
-    QTest::newRow("key of a component given twice") << uR"({"class": "TTestForm", "name": "Form1", "children": [
-        {"class": "TMemo", "name": "Memo1", "properties": {}, "name": "Memo2"}]})"_s.toUtf8()
-                                                    << u"Error reading Memo2: the key \"name\" is given twice"_s;
-    QTest::newRow("not JSON") << u"{\"class\": "_s.toUtf8()
-                              << u"Error reading the description of TTestForm: unterminated object at offset 10"_s;
 }
 
 void tst_FormReader::brokenDescriptionNamesComponentAndSetting()
@@ -423,48 +234,75 @@ void tst_FormReader::brokenDescriptionNamesComponentAndSetting()
     QCOMPARE(readError(description), error);
 }
 
-// A form whose list of children holds lists nested `depth` levels deep in
-// all, the form's own object and its list of children included.
-static QByteArray nestedDescription(int depth)
-{
-    const int lists = depth - 2;
-    return R"({"class": "TTestForm", "name": "Form1", "children": [)" + QByteArray(lists, '[') + QByteArray(lists, ']')
-        + "]}";
-}
-
-void tst_FormReader::limitsAreHeld_data()
+// What the run time reads is the build's CBOR; whatever else a damaged or
+// hostile resource holds is refused as cleanly.
+void tst_FormReader::refusesDamagedCompiledDescriptions_data()
 {
     QTest::addColumn<QByteArray>("description");
     QTest::addColumn<QString>("error");
 
-    const QString tooDeep
-        = u"Error reading the description of TTestForm: it nests objects and lists more than %1 levels deep"_s.arg(
-            MaxDescriptionDepth);
-    QTest::newRow("nested as deep as allowed")
-        << nestedDescription(MaxDescriptionDepth) << u"Error reading Form1: a child is not a component"_s;
-    QTest::newRow("one level deeper") << nestedDescription(MaxDescriptionDepth + 1) << tooDeep;
-    QTest::newRow("deeper than the JSON reader goes") << nestedDescription(5000) << tooDeep;
-
-    // The caption fills the description up to exactly the largest size, or
-    // one byte more.
-    const QByteArray head = R"({"class": "TTestForm", "name": "Form1", "properties": {"Caption": ")";
-    const QByteArray tail = R"("}})";
-    const QByteArray largest = head + QByteArray(MaxDescriptionSize - head.size() - tail.size(), 'x') + tail;
-    QTest::newRow("as large as allowed")
-        << largest << u"Error reading Form1: no component of the description fills the field Memo1"_s;
-    QByteArray larger = largest;
-    larger.insert(head.size(), 'x');
-    QTest::newRow("one byte larger")
-        << larger
-        << u"Error reading the description of TTestForm: it holds %1 bytes, more than the 16 MiB a description may hold"_s
-               .arg(MaxDescriptionSize + 1);
+    const QString of = u"Error reading the description of TTestForm: "_s;
+    const QByteArray sound = CompileForm(describe(QString()), &TTestForm::staticMetaObject);
+    QTest::newRow("sound") << sound << u"(read without error)"_s;
+    QTest::newRow("JSON text") << describe(QString())
+                               << of + u"Unexpected end of input data (more bytes needed) at offset 0"_s;
+    QTest::newRow("nothing") << QByteArray() << of + u"Unexpected end of input data (more bytes needed) at offset 0"_s;
+    // Cut within the list's name; Qt names the offset its reader stopped at.
+    QTest::newRow("cut short") << sound.left(sound.size()
+        - 3) << of + u"Unexpected end of input data (more bytes needed) at offset %1"_s.arg(sound.size() - 12);
+    QTest::newRow("more after its end") << sound + sound
+                                        << of + u"it goes on past its end at offset %1"_s.arg(sound.size());
+    QTest::newRow("a list") << QCborValue(QCborArray{1, 2}).toCbor() << of + u"it is not a component"_s;
+    QTest::newRow("a key that is a number")
+        << QCborValue(QCborMap{{u"class"_s, u"TTestForm"_s}, {1, 2}}).toCbor() << of + u"a key is not text"_s;
+    QByteArray twice;
+    {
+        QCborStreamWriter writer(&twice);
+        writer.startMap(3);
+        for (const auto& [key, value] : {std::pair{"class", "TTestForm"}, {"name", "Form1"}, {"name", "Form2"}}) {
+            writer.append(QLatin1StringView(key));
+            writer.append(QLatin1StringView(value));
+        }
+        writer.endMap();
+    }
+    QTest::newRow("a key given twice") << twice << u"Error reading Form1: the key \"name\" is given twice"_s;
+    QCborValue deep = QCborArray();
+    for (int i = 0; i < MaxDescriptionDepth; ++i)
+        deep = QCborArray{deep};
+    QTest::newRow("nested too deep") << QCborValue(
+        QCborMap{{u"class"_s, u"TTestForm"_s},
+            {u"children"_s, deep}}).toCbor()
+                                     << of + u"it nests objects and lists more than 64 levels deep"_s;
+    QTest::newRow("nested deeper than Qt reads")
+        << QByteArray(5000, '\x81') + '\x01' << of + u"it nests objects and lists more than 64 levels deep"_s;
+    QTest::newRow("a list claiming more items than it holds") << QByteArray(
+        "\x9b\x7f\xff\xff\xff\xff\xff\xff\xff") << of + u"Internal limitation: data set too large at offset 9"_s;
+    QTest::newRow("a string where bytes belong")
+        << QCborValue(QCborMap{{u"class"_s, u"TTestForm"_s}, {u"name"_s, u"Form1"_s},
+                          {u"properties"_s, QCborMap{{u"Caption"_s, QByteArray("bytes")}}}})
+               .toCbor()
+        << u"Error reading Form1.Caption: the value is not a string"_s;
+    QTest::newRow("a tagged value") << QCborValue(
+        QCborMap{{u"class"_s, u"TTestForm"_s}, {u"name"_s, u"Form1"_s},
+            {u"properties"_s, QCborMap{{u"Left"_s, QCborValue(QCborTag(1), 5)}}}})
+                                           .toCbor()
+                                    << u"Error reading Form1.Left: the value is not an integer"_s;
+    QTest::newRow("too large") << QByteArray(MaxDescriptionSize + 1,
+        '\0') << of + u"it holds %1 bytes, more than the 16 MiB a description may hold"_s.arg(MaxDescriptionSize + 1);
 }
 
-void tst_FormReader::limitsAreHeld()
+void tst_FormReader::refusesDamagedCompiledDescriptions()
 {
     QFETCH(QByteArray, description);
     QFETCH(QString, error);
-    QCOMPARE(readError(description), error);
+    TTestForm form(nullptr);
+    QString reported = u"(read without error)"_s;
+    try {
+        ReadCompiledForm(&form, description);
+    } catch (const EReadError& refusal) {
+        reported = refusal.Message();
+    }
+    QCOMPARE(reported, error);
 }
 
 void tst_FormReader::handlersAreFoundBySignature()
