@@ -42,7 +42,13 @@ TControl::TControl(TComponent* AOwner, QWidget* widget)
         if (auto* self = qobject_cast<TWinControl*>(this))
             self->propagateToChildren();
     });
-    applyFont();
+    // A control made while its owner is read is one the reader makes: it
+    // takes its font once loaded, as its text is laid out and measured in
+    // the font it is given.
+    if (AOwner && AOwner->Loading())
+        m_fontPending = true;
+    else
+        applyFont();
 }
 
 TControl::~TControl()

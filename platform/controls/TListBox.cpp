@@ -172,6 +172,11 @@ TListBox::TListBox(TComponent* AOwner)
     v->setTextElideMode(Qt::ElideNone);
     // An item height that follows the font changes with it.
     connect(Font(), &TFont::changed, this, &TListBox::updateLayout);
+    // One made while its owner is read is the reader's, which reads it into
+    // shape and settles its items once loaded: their height is measured
+    // then, in the font read.
+    if (AOwner && AOwner->Loading())
+        BeginLoading();
     SetBounds(0, 0, 121, 97);
     updateLayout();
 }
