@@ -73,9 +73,9 @@ void tst_Faces::initTestCase()
         for (TControl* control : controls()) {
             const QFont font = control->widget()->font();
             const QFontInfo info(font);
-            std::printf("    {\"%s\", \"%s\", \"%s\", \"%s\", %d, %s, %s},\n", FACES_PROGRAM,
-                qPrintable(key(control)), qPrintable(info.family()), qPrintable(cyrillicFace(font)),
-                info.pixelSize(), info.bold() ? "true" : "false", info.italic() ? "true" : "false");
+            std::printf("    {\"%s\", \"%s\", \"%s\", \"%s\", %d, %s, %s},\n", FACES_PROGRAM, qPrintable(key(control)),
+                qPrintable(info.family()), qPrintable(cyrillicFace(font)), info.pixelSize(),
+                info.bold() ? "true" : "false", info.italic() ? "true" : "false");
         }
     }
 }
