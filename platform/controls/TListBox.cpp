@@ -44,6 +44,20 @@ public:
     void relayout() { scheduleDelayedItemsLayout(); }
 
 protected:
+    // Qt lays the items of a resized list out again a tenth of a second
+    // later, or when it next paints it, which marks it for painting once
+    // more: the first frame painted a list twice whose scroll bar came up
+    // when first laid out. A shown list is laid out at once instead, the
+    // same way, and once however often the scroll bar comes and goes.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        TScrollWidget<QListWidget>::resizeEvent(event);
+        if (isVisible() && !m_layingOut) {
+            m_layingOut = true;
+            executeDelayedItemsLayout();
+            m_layingOut = false;
+        }
+    }
     void keyPressEvent(QKeyEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     QItemSelectionModel::SelectionFlags selectionCommand(
@@ -58,6 +72,7 @@ private:
     bool m_typedByEventTime = false;
     // The time stamp of the key event being handled, 0 when it has none.
     quint64 m_eventTime = 0;
+    bool m_layingOut = false;
 };
 
 void TListBox::View::keyPressEvent(QKeyEvent* event)
