@@ -286,7 +286,10 @@ int TListBox::itemsPerColumn() const
 void TListBox::applyBounds()
 {
     QRect shown = m_bounds;
-    if (m_integralHeight && !Loading()) {
+    // A list in no parent shows nowhere: its items are measured once it is
+    // put in one (SetParent applies the bounds again), in the font it then
+    // has, rather than in the one it was made with.
+    if (m_integralHeight && !Loading() && Parent()) {
         // The client height, less a horizontal scroll bar where the list
         // scrolls sideways, holds whole items only. Qt's layout of columns
         // wants one pixel below the last item of a column.
@@ -328,6 +331,8 @@ void TListBox::updateLayout()
 
 void TListBox::describeLayout()
 {
+    if (!Parent())
+        return;
     // Counted from the window's size alone, so that the description holds
     // however the items are scrolled and needs no layout of them.
     QString text;
