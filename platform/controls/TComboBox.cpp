@@ -312,7 +312,10 @@ bool TComboBox::beforeEvent(QWidget* receiver, QEvent* event)
         return true;
     // The arrow keys and the wheel step from the selected item, which Qt's
     // current item does not always follow (see selectItem).
-    if (receiver == widget() && !list()->isVisible()) {
+    // The list is asked about only then: the first asking makes it, and
+    // Qt tells the box of its new child while it is made.
+    const bool stepping = event->type() == QEvent::KeyPress || event->type() == QEvent::Wheel;
+    if (receiver == widget() && stepping && !list()->isVisible()) {
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
             const Qt::KeyboardModifiers modifiers = key->modifiers();

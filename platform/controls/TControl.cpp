@@ -41,7 +41,13 @@ TControl::TControl(TComponent* AOwner, QWidget* widget)
         if (auto* self = qobject_cast<TWinControl*>(this))
             self->propagateToChildren();
     });
-    applyFont();
+    // A control made while its owner is read is one the reader makes: it
+    // takes its font once loaded, as its text is laid out and measured in
+    // the font it is given.
+    if (AOwner && AOwner->Loading())
+        m_fontPending = true;
+    else
+        applyFont();
 }
 
 TControl::~TControl()
@@ -296,8 +302,13 @@ void TControl::DblClick()
 
 bool TControl::beforeEvent(QWidget* receiver, QEvent* event)
 {
-    if (event->type() == QEvent::Polish && receiver == m_widget && !m_fontComplete && drawsText())
+    // A font still to come once loaded is given complete then.
+    if (event->type() == QEvent::Polish && receiver == m_widget && !m_fontComplete && !m_fontPending && drawsText())
         setWidgetFont(true);
+    // Put in its parent while read, the widget takes the parent's font until
+    // its own replaces it once loaded: it lays out no text in that one.
+    if (event->type() == QEvent::FontChange && receiver == m_widget && m_fontPending && Loading())
+        return true;
     // Qt drops a disabled widget's mouse input only after this point.
     if (event->type() == QEvent::MouseButtonDblClick && receiver->isEnabled()
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)

@@ -22,7 +22,9 @@ TEdit::TEdit(TComponent* AOwner)
     SetBounds(0, 0, 121, 21);
     connect(edit(), &QLineEdit::textChanged, this, &TEdit::Change);
     connect(Font(), &TFont::changed, this, &TEdit::adjustHeight);
-    adjustHeight();
+    // One made while its owner is read gets its height once loaded.
+    if (!AOwner || !AOwner->Loading())
+        adjustHeight();
 }
 
 MaskedLineEdit* TEdit::edit() const

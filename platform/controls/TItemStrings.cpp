@@ -40,6 +40,21 @@ void TItemStrings::Insert(int index, const QString& value)
     m_model->setData(m_model->index(index, 0), value, Qt::DisplayRole);
 }
 
+void TItemStrings::Assign(const QStringList& values)
+{
+    // A standard model takes each row with its text (see Insert).
+    if (values.isEmpty() || qobject_cast<QStandardItemModel*>(m_model)) {
+        TStrings::Assign(values);
+        return;
+    }
+    // The rows come in at once, so that the views over the model take them
+    // in once rather than row by row.
+    Clear();
+    m_model->insertRows(0, int(values.size()));
+    for (int row = 0; row < values.size(); ++row)
+        m_model->setData(m_model->index(row, 0), values.at(row), Qt::DisplayRole);
+}
+
 void TItemStrings::Delete(int index)
 {
     checkIndex(index, Count());

@@ -16,6 +16,7 @@ public:
     QString Strings(int index) const override;
     void SetStrings(int index, const QString& value) override;
     void Insert(int index, const QString& value) override;
+    void Assign(const QStringList& values) override;
     void Delete(int index) override;
     void Clear() override;
 

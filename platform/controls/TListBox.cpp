@@ -44,6 +44,20 @@ public:
     void relayout() { scheduleDelayedItemsLayout(); }
 
 protected:
+    // Qt lays the items of a resized list out again a tenth of a second
+    // later, or when it next paints it, which marks it for painting once
+    // more: the first frame painted a list twice whose scroll bar came up
+    // when first laid out. A shown list is laid out at once instead, the
+    // same way, and once however often the scroll bar comes and goes.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        TScrollWidget<QListWidget>::resizeEvent(event);
+        if (isVisible() && !m_layingOut) {
+            m_layingOut = true;
+            executeDelayedItemsLayout();
+            m_layingOut = false;
+        }
+    }
     void keyPressEvent(QKeyEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     QItemSelectionModel::SelectionFlags selectionCommand(
@@ -58,6 +72,7 @@ private:
     bool m_typedByEventTime = false;
     // The time stamp of the key event being handled, 0 when it has none.
     quint64 m_eventTime = 0;
+    bool m_layingOut = false;
 };
 
 void TListBox::View::keyPressEvent(QKeyEvent* event)
@@ -172,6 +187,11 @@ TListBox::TListBox(TComponent* AOwner)
     v->setTextElideMode(Qt::ElideNone);
     // An item height that follows the font changes with it.
     connect(Font(), &TFont::changed, this, &TListBox::updateLayout);
+    // One made while its owner is read is the reader's, which reads it into
+    // shape and settles its items once loaded: their height is measured
+    // then, in the font read.
+    if (AOwner && AOwner->Loading())
+        BeginLoading();
     SetBounds(0, 0, 121, 97);
     updateLayout();
 }
@@ -266,7 +286,10 @@ int TListBox::itemsPerColumn() const
 void TListBox::applyBounds()
 {
     QRect shown = m_bounds;
-    if (m_integralHeight && !Loading()) {
+    // A list in no parent shows nowhere: its items are measured once it is
+    // put in one (SetParent applies the bounds again), in the font it then
+    // has, rather than in the one it was made with.
+    if (m_integralHeight && !Loading() && Parent()) {
         // The client height, less a horizontal scroll bar where the list
         // scrolls sideways, holds whole items only. Qt's layout of columns
         // wants one pixel below the last item of a column.
@@ -308,6 +331,8 @@ void TListBox::updateLayout()
 
 void TListBox::describeLayout()
 {
+    if (!Parent())
+        return;
     // Counted from the window's size alone, so that the description holds
     // however the items are scrolled and needs no layout of them.
     QString text;

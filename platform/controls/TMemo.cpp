@@ -20,6 +20,12 @@ TMemo::TMemo(TComponent* AOwner)
     SetBounds(0, 0, 185, 89);
     SetScrollBars(ssNone);
     SetWordWrap(true);
+    // Lines read with the memo are laid out in the font read before them,
+    // rather than in the one it had until loaded and then again.
+    m_lines->setBeforeTextReplaced([this] {
+        if (Loading())
+            textFont();
+    });
 }
 
 QPlainTextEdit* TMemo::edit() const

@@ -155,6 +155,8 @@ QString TMemoStrings::Text() const
 
 void TMemoStrings::SetText(const QString& value)
 {
+    if (m_beforeTextReplaced)
+        m_beforeTextReplaced();
     m_edit->setPlainText(value);
 }
 
@@ -166,6 +168,8 @@ void TMemoStrings::Assign(const QStringList& values)
     QString text = values.join(u'\n');
     if (!values.isEmpty())
         text += u'\n';
+    if (m_beforeTextReplaced)
+        m_beforeTextReplaced();
     m_edit->setPlainText(text);
     m_edit->moveCursor(QTextCursor::End);
 }

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 class QPlainTextEdit;
 class TMemoLayout;
 
@@ -46,12 +48,16 @@ public:
     // Which of `lines` holds document position `position`; at a wrap, the
     // position belongs to the line that starts there.
     static int lineOf(const QList<Line>& lines, int position);
+    // Called before the whole text is replaced, so that the memo can first
+    // give the document the font it is to be laid out in.
+    void setBeforeTextReplaced(std::function<void()> callback) { m_beforeTextReplaced = std::move(callback); }
 
 private:
     void dropFrom(int position);
 
     QPlainTextEdit* m_edit;
     TMemoLayout* m_layout;
+    std::function<void()> m_beforeTextReplaced;
     // m_lines holds the lines of the paragraphs before m_validUpTo, a
     // document position where a paragraph starts, or -1 when complete.
     mutable QList<Line> m_lines;

@@ -2,9 +2,27 @@
 
 #include "core/Exception.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Whether `name` is an identifier: a Latin letter or an underscore, then
+// Latin letters, digits and underscores. Checked by hand, where a regular
+// expression is compiled at the first name of every start; as the end anchor
+// of one would, a single line break may follow.
+bool isIdentifier(QStringView name)
+{
+    if (name.endsWith(u'\n'))
+        name.chop(1);
+    const auto letter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    return !name.isEmpty() && letter(name.front())
+        && std::all_of(name.begin() + 1, name.end(), [&](QChar c) { return letter(c) || digit(c); });
+}
+
+} // namespace
 
 TComponent::TComponent(TComponent* AOwner)
     : TPersistent(AOwner)
@@ -49,8 +67,7 @@ void TComponent::SetName(const QString& value)
 {
     if (value == m_name)
         return;
-    static const QRegularExpression identifier(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
-    if (!value.isEmpty() && !identifier.match(value).hasMatch())
+    if (!value.isEmpty() && !isIdentifier(value))
         throw EComponentError(u"\"%1\" is not a valid component name"_s.arg(value));
     if (TComponent* owner = Owner()) {
         TComponent* other = owner->FindComponent(value);

@@ -116,6 +116,25 @@ int clampedLinear(const uchar* bytes)
     return std::clamp(int(qFromLittleEndian<qint16>(bytes)), 0, LinearOne);
 }
 
+// One row of palette indices of `Bits` bits, the leftmost pixel in the
+// high bits of its byte, a whole byte at a time: the shifts are then known
+// when compiled, where a shift worked out for each pixel costs more than
+// the rest of it.
+template <int Bits>
+void unpackIndices(const uchar* in, QRgb* out, int width, const std::array<QRgb, 256>& palette)
+{
+    constexpr int PerByte = 8 / Bits;
+    constexpr uint Mask = (1u << Bits) - 1;
+    int x = 0;
+    for (; x + PerByte <= width; x += PerByte) {
+        const uint byte = in[x / PerByte];
+        for (int k = 0; k < PerByte; ++k)
+            out[x + k] = palette[(byte >> (8 - Bits * (k + 1))) & Mask];
+    }
+    for (int k = 0; x < width; ++x, ++k)
+        out[x] = palette[(in[x / PerByte] >> (8 - Bits * (k + 1))) & Mask];
+}
+
 } // namespace
 
 BitmapDecoder::BitmapDecoder(QByteArrayView head, qint64 fileSize, qint64 limitBytes)
@@ -275,8 +294,6 @@ void BitmapDecoder::decodeRows(QByteArrayView file, QImage& image) const
         notValid();
     const auto* data = reinterpret_cast<const uchar*>(file.data());
     const int width = int(m_width);
-    const int indexBits = m_bitCount;
-    const uint indexMask = (1u << std::min(indexBits, 8)) - 1;
     // A picture of more 16-bit pixels than there are values looks each
     // value up once.
     std::vector<QRgb> colours16;
@@ -293,28 +310,9 @@ void BitmapDecoder::decodeRows(QByteArrayView file, QImage& image) const
             for (int x = 0; x < width; ++x)
                 out[x] = m_palette[in[x]];
             break;
-        case 4: {
-            // Two pixels a byte, the left one in the high half.
-            int x = 0;
-            for (; x + 1 < width; x += 2) {
-                const uchar pair = in[x / 2];
-                out[x] = m_palette[pair >> 4];
-                out[x + 1] = m_palette[pair & 0xF];
-            }
-            if (x < width)
-                out[x] = m_palette[in[x / 2] >> 4];
-            break;
-        }
-        case 1:
-        case 2: {
-            // A byte at a time, its leftmost pixel in its highest bits.
-            int x = 0;
-            for (const uchar* byte = in; x < width; ++byte) {
-                for (int shift = 8 - indexBits; shift >= 0 && x < width; shift -= indexBits)
-                    out[x++] = m_palette[(*byte >> shift) & indexMask];
-            }
-            break;
-        }
+        case 1: unpackIndices<1>(in, out, width, m_palette); break;
+        case 2: unpackIndices<2>(in, out, width, m_palette); break;
+        case 4: unpackIndices<4>(in, out, width, m_palette); break;
         case 16:
             if (!colours16.empty()) {
                 for (int x = 0; x < width; ++x)

@@ -1,6 +1,7 @@
 #include "graphics/TFont.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QHash>
 
 #include <QFontMetrics>
@@ -60,38 +61,55 @@ QHash<QString, QStringList>& familyCache()
     return cache;
 }
 
-// The families to ask Qt for, in order, for a face of that name. A face the
-// machine lacks is followed by installed ones of its kind: Qt tries a font's
-// families before it asks the font configuration, which without its alias
-// rules would offer any face at all (a serif for "Courier New"). The
-// installed faces are looked up once per name. Only the form's own name goes
-// through the font configuration's aliases; the fallbacks are real family
-// names, found in the list of installed ones: asking the font configuration
-// about each costs about a million instructions, at every start-up.
-const QStringList& familiesFor(const QString& name, FaceKind kind, QLatin1StringView twin)
+// The installed faces of the kind to fall back to, best first: a face
+// with the same metrics, then the common ones of its kind; lacking all of
+// them, a monospaced face is still told by its pitch.
+QStringList installedFallbacks(FaceKind kind, QLatin1StringView twin)
+{
+    const QStringList installed = QFontDatabase::families();
+    QList<QLatin1StringView> candidates = fallbackFaces(kind);
+    if (!twin.isEmpty())
+        candidates.prepend(twin);
+    QStringList faces;
+    for (QLatin1StringView candidate : std::as_const(candidates)) {
+        if (!faces.contains(candidate) && installed.contains(candidate, Qt::CaseInsensitive))
+            faces.append(candidate);
+    }
+    if (faces.isEmpty() && kind == FaceKind::Mono) {
+        const auto fixed = std::find_if(installed.begin(), installed.end(),
+            [](const QString& family) { return QFontDatabase::isFixedPitch(family); });
+        if (fixed != installed.end())
+            faces.append(*fixed);
+    }
+    return faces;
+}
+
+// The families to ask Qt for, in order, for a face of that name, decided
+// once per name from `font`, which names that face alone. A face the
+// machine lacks is followed by installed ones of its kind: Qt tries a
+// font's families before it asks the font configuration, which without its
+// alias rules would offer any face at all (a serif for "Courier New").
+//
+// Where Qt, given the name alone, already draws with the face this list
+// would lead to, the name stays alone: every further family makes Qt look
+// up the faces to fall back to for it too, at about two and a half million
+// instructions a look-up and script, at every start-up. What Qt makes of the
+// name is asked first, as the font loaded for it is the one drawn with
+// anyway; whether the font configuration knows the name by an alias, which
+// costs as much again, is asked only where the two differ.
+const QStringList& familiesFor(const QString& name, FaceKind kind, QLatin1StringView twin, const QFont& font)
 {
     QHash<QString, QStringList>& cache = familyCache();
     auto it = cache.find(name);
     if (it != cache.end())
         return *it;
     QStringList families{name};
-    if (!QFontDatabase::hasFamily(name)) {
-        const QStringList installed = QFontDatabase::families();
-        QList<QLatin1StringView> candidates = fallbackFaces(kind);
-        if (!twin.isEmpty())
-            candidates.prepend(twin);
-        for (QLatin1StringView candidate : std::as_const(candidates)) {
-            if (!families.contains(candidate) && installed.contains(candidate, Qt::CaseInsensitive))
-                families.append(candidate);
-        }
-        // Lacking every face of the list, a monospaced one is still told by
-        // its pitch.
-        if (families.size() == 1 && kind == FaceKind::Mono) {
-            const auto fixed = std::find_if(installed.begin(), installed.end(),
-                [](const QString& family) { return QFontDatabase::isFixedPitch(family); });
-            if (fixed != installed.end())
-                families.append(*fixed);
-        }
+    const QString drawn = QFontInfo(font).family();
+    if (drawn.compare(name, Qt::CaseInsensitive) != 0) {
+        const QStringList fallbacks = installedFallbacks(kind, twin);
+        const bool sameFace = !fallbacks.isEmpty() && drawn.compare(fallbacks.first(), Qt::CaseInsensitive) == 0;
+        if (!sameFace && !QFontDatabase::hasFamily(name))
+            families.append(fallbacks);
     }
     return *cache.insert(name, families);
 }
@@ -223,8 +241,18 @@ QFont TFont::toQFont(bool lookUp, bool* complete) const
             break;
         }
     }
+    QFont font;
+    font.setFamilies({m_name});
+    font.setStyleHint(kind == FaceKind::Mono ? QFont::TypeWriter
+            : kind == FaceKind::Serif        ? QFont::Serif
+                                             : QFont::SansSerif);
+    font.setPixelSize(std::max(1, std::abs(m_height)));
+    font.setBold(m_style.testFlag(fsBold));
+    font.setItalic(m_style.testFlag(fsItalic));
+    font.setUnderline(m_style.testFlag(fsUnderline));
+    font.setStrikeOut(m_style.testFlag(fsStrikeOut));
     // A cell height is measured, which needs the font configuration anyway.
-    const QStringList* known = lookUp || m_height > 0 ? &familiesFor(m_name, kind, twin) : nullptr;
+    const QStringList* known = lookUp || m_height > 0 ? &familiesFor(m_name, kind, twin, font) : nullptr;
     if (!known) {
         const auto cached = familyCache().constFind(m_name);
         if (cached != familyCache().cend())
@@ -232,18 +260,10 @@ QFont TFont::toQFont(bool lookUp, bool* complete) const
     }
     if (complete)
         *complete = known != nullptr;
-    QFont font;
-    font.setFamilies(known ? *known : QStringList{m_name});
-    font.setStyleHint(kind == FaceKind::Mono ? QFont::TypeWriter
-            : kind == FaceKind::Serif        ? QFont::Serif
-                                             : QFont::SansSerif);
-    font.setPixelSize(std::max(1, std::abs(m_height)));
+    if (known && known->size() > 1)
+        font.setFamilies(*known);
     if (m_height > 0)
         font.setPixelSize(pixelSizeForCell(font, m_height));
-    font.setBold(m_style.testFlag(fsBold));
-    font.setItalic(m_style.testFlag(fsItalic));
-    font.setUnderline(m_style.testFlag(fsUnderline));
-    font.setStrikeOut(m_style.testFlag(fsStrikeOut));
     return font;
 }
 
