@@ -196,11 +196,11 @@ section_overlabel() {
 # as panview's with the large picture, and the label says which.
 startup_rows() { # startup_rows <program> [<case> <label>]
     local program=$1 suffix=${2:+_$2} label=${3:+, $3}
-    echo "ratio|Start-up to first painted frame$label, median|${program}_startup_ms$suffix:layer|${program}_startup_ms$suffix:bare|ms|1.10"
+    echo "ratio|Start-up to first painted frame$label, median|${program}_startup_ms$suffix:layer|${program}_startup_ms$suffix:bare|ms|1.05"
     if ((COUNTS)); then
-        echo "ratio|Instructions from exec to first frame and start-up done (callgrind)$label, median of $COUNTS|${program}_startup_minstr$suffix:layer|${program}_startup_minstr$suffix:bare|M|1.10"
+        echo "ratio|Instructions from exec to first frame and start-up done (callgrind)$label, median of $COUNTS|${program}_startup_minstr$suffix:layer|${program}_startup_minstr$suffix:bare|M|1.05"
     fi
-    echo "ratio|Peak memory (max RSS at first frame)$label, median|${program}_maxrss_mib$suffix:layer|${program}_maxrss_mib$suffix:bare|MiB|1.10"
+    echo "ratio|Peak memory (max RSS at first frame)$label, median|${program}_maxrss_mib$suffix:layer|${program}_maxrss_mib$suffix:bare|MiB|1.03"
 }
 
 # A number with its thousands set apart: 1000000 -> 1,000,000.
@@ -270,9 +270,9 @@ table_overlabel() {
     cat <<EOF
 overlabel against the same picture and caption written directly against Qt (bench/bare_overlabel.cpp); its form read with the embedded picture.
 $(startup_rows overlabel)
-below|Form read with its picture, median|overlabel_formread_us:read||µs|2000
+below|Form read with its picture, median|overlabel_formread_us:read||µs|1000
 plain|The same, 99th percentile|overlabel_formread_us:read_p99||µs|
-plain|Of the median: JSON parsing; picture decoding|overlabel_formread_us:parse|overlabel_formread_us:decode|µs|
+plain|Of the median: parsing the compiled description (CBOR); picture decoding|overlabel_formread_us:parse|overlabel_formread_us:decode|µs|
 EOF
 }
 
@@ -280,8 +280,8 @@ EOF
 table_none() { # table_none <program>
     cat <<EOF
 $1 has no bare-Qt twin (bench/bare_$1.cpp) and no section in bench/run.sh: nothing of it is measured.
-ratio|Start-up to first painted frame, median: no twin|||ms|1.10
-ratio|Peak memory (max RSS at first frame), median: no twin|||MiB|1.10
+ratio|Start-up to first painted frame, median: no twin|||ms|1.05
+ratio|Peak memory (max RSS at first frame), median: no twin|||MiB|1.03
 EOF
 }
 
