@@ -127,7 +127,8 @@ void TPicture::LoadFromFile(const QString& fileName)
     setImage(decoder.decode([&](qint64 offset, char* into, qint64 size) {
         qint64 filled = 0;
         while (filled < size) {
-            const ssize_t got = ::pread(file.descriptor(), into + filled, size_t(size - filled), off_t(offset + filled));
+            const ssize_t got
+                = ::pread(file.descriptor(), into + filled, size_t(size - filled), off_t(offset + filled));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
