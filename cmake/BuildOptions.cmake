@@ -7,6 +7,9 @@
 #
 #   C++20, without the compiler's extensions
 #   -Wall -Wextra -Wpedantic
+#   every function and datum in a section of its own, and what no
+#   executable reaches left out when it is linked: a program takes from the
+#   layer only the code it uses, and loads no more of it at start
 #   FORMS_SANITIZE  AddressSanitizer and UndefinedBehaviorSanitizer
 #   FORMS_FUZZ      clang's coverage for libFuzzer with those sanitizers,
 #                   over all of our code; the fuzz targets in fuzz/ replace
@@ -24,6 +27,8 @@ add_library(forms_build_options INTERFACE)
 target_compile_features(forms_build_options INTERFACE cxx_std_20)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(forms_build_options INTERFACE -Wall -Wextra -Wpedantic)
+    target_compile_options(forms_build_options INTERFACE -ffunction-sections -fdata-sections)
+    target_link_options(forms_build_options INTERFACE $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-Wl,--gc-sections>)
 endif()
 if(FORMS_SANITIZE OR FORMS_FUZZ)
     target_compile_options(forms_build_options INTERFACE

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
+#include <type_traits>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -121,7 +123,7 @@ int clampedLinear(const uchar* bytes)
 // when compiled, where a shift worked out for each pixel costs more than
 // the rest of it.
 template <int Bits>
-void unpackIndices(const uchar* in, QRgb* out, int width, const std::array<QRgb, 256>& palette)
+void unpackIndices(const uchar* in, uchar* out, int width)
 {
     constexpr int PerByte = 8 / Bits;
     constexpr uint Mask = (1u << Bits) - 1;
@@ -129,10 +131,10 @@ void unpackIndices(const uchar* in, QRgb* out, int width, const std::array<QRgb,
     for (; x + PerByte <= width; x += PerByte) {
         const uint byte = in[x / PerByte];
         for (int k = 0; k < PerByte; ++k)
-            out[x + k] = palette[(byte >> (8 - Bits * (k + 1))) & Mask];
+            out[x + k] = uchar((byte >> (8 - Bits * (k + 1))) & Mask);
     }
     for (int k = 0; x < width; ++x, ++k)
-        out[x] = palette[(in[x / PerByte] >> (8 - Bits * (k + 1))) & Mask];
+        out[x] = uchar((in[x / PerByte] >> (8 - Bits * (k + 1))) & Mask);
 }
 
 } // namespace
@@ -270,16 +272,67 @@ BitmapDecoder::BitmapDecoder(QByteArrayView head, qint64 fileSize, qint64 limitB
         tooLarge(m_width, m_height);
 }
 
-QImage BitmapDecoder::decode(QByteArrayView file) const
+QImage BitmapDecoder::blankImage() const
 {
-    QImage image(int(m_width), int(m_height), m_alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const bool indexed = m_bitCount <= 8;
+    QImage image(int(m_width), int(m_height),
+        indexed ? QImage::Format_Indexed8 : (m_alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32));
     if (image.isNull())
         tooLarge(m_width, m_height);
-    if (m_encoding == Encoding::Pixels)
-        decodeRows(file, image);
-    else
-        decodeRuns(file, image);
+    if (indexed)
+        image.setColorTable(QList<QRgb>(m_palette.begin(), m_palette.end()));
     return image;
+}
+
+QImage BitmapDecoder::decode(QByteArrayView file) const
+{
+    QImage image = blankImage();
+    if (m_encoding == Encoding::Pixels) {
+        if (file.size() < m_end)
+            notValid();
+        decodeRows(reinterpret_cast<const uchar*>(file.data()) + m_offset, 0, m_height, image, colours16());
+    } else if (m_bitCount <= 8) {
+        decodeRuns<uchar>(file, image);
+    } else {
+        decodeRuns<QRgb>(file, image);
+    }
+    return image;
+}
+
+QImage BitmapDecoder::decode(const ReadAt& read) const
+{
+    if (m_encoding != Encoding::Pixels) {
+        QByteArray file(qsizetype(m_end), Qt::Uninitialized);
+        file.truncate(read(0, file.data(), file.size()));
+        return decode(file);
+    }
+    QImage image = blankImage();
+    const std::vector<QRgb> colours = colours16();
+    // About 64 KiB of rows at a time, at least one.
+    const qint64 rowsAtOnce = std::max<qint64>(1, 0x10000 / m_rowBytes);
+    QByteArray rows(qsizetype(rowsAtOnce * m_rowBytes), Qt::Uninitialized);
+    for (qint64 row = 0; row < m_height; row += rowsAtOnce) {
+        const qint64 count = std::min(rowsAtOnce, m_height - row);
+        const qint64 offset = m_offset + row * m_rowBytes;
+        const qint64 wanted = std::min(count * m_rowBytes, m_end - offset);
+        if (read(offset, rows.data(), qsizetype(wanted)) < wanted)
+            notValid();
+        decodeRows(reinterpret_cast<const uchar*>(rows.constData()), row, count, image, colours);
+    }
+    return image;
+}
+
+// A picture of more 16-bit pixels than there are values looks each value up
+// once.
+std::vector<QRgb> BitmapDecoder::colours16() const
+{
+    std::vector<QRgb> colours;
+    if (m_bitCount == 16 && m_width * m_height > 0x10000) {
+        colours.resize(0x10000);
+        for (quint32 pixel = 0; pixel < 0x10000; ++pixel)
+            colours[pixel] = colourOf(pixel);
+    }
+    return colours;
 }
 
 QRgb BitmapDecoder::colourOf(quint32 pixel) const
@@ -288,35 +341,25 @@ QRgb BitmapDecoder::colourOf(quint32 pixel) const
         scaledValue(m_channels[2], pixel, 0), scaledValue(m_channels[3], pixel, 0xFF));
 }
 
-void BitmapDecoder::decodeRows(QByteArrayView file, QImage& image) const
+// Decodes `count` rows from `firstRow` on, in the order of the file, from
+// `data`, which holds them from the first one's start.
+void BitmapDecoder::decodeRows(
+    const uchar* data, qint64 firstRow, qint64 count, QImage& image, const std::vector<QRgb>& table) const
 {
-    if (file.size() < m_end)
-        notValid();
-    const auto* data = reinterpret_cast<const uchar*>(file.data());
     const int width = int(m_width);
-    // A picture of more 16-bit pixels than there are values looks each
-    // value up once.
-    std::vector<QRgb> colours16;
-    if (m_bitCount == 16 && m_width * m_height > 0x10000) {
-        colours16.resize(0x10000);
-        for (quint32 pixel = 0; pixel < 0x10000; ++pixel)
-            colours16[pixel] = colourOf(pixel);
-    }
-    for (qint64 row = 0; row < m_height; ++row) {
-        const uchar* in = data + m_offset + row * m_rowBytes;
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(m_topDown ? row : m_height - 1 - row)));
+    for (qint64 row = firstRow; row < firstRow + count; ++row) {
+        const uchar* in = data + (row - firstRow) * m_rowBytes;
+        uchar* line = image.scanLine(int(m_topDown ? row : m_height - 1 - row));
+        auto* out = reinterpret_cast<QRgb*>(line);
         switch (m_bitCount) {
-        case 8:
-            for (int x = 0; x < width; ++x)
-                out[x] = m_palette[in[x]];
-            break;
-        case 1: unpackIndices<1>(in, out, width, m_palette); break;
-        case 2: unpackIndices<2>(in, out, width, m_palette); break;
-        case 4: unpackIndices<4>(in, out, width, m_palette); break;
+        case 8: std::copy_n(in, width, line); break;
+        case 1: unpackIndices<1>(in, line, width); break;
+        case 2: unpackIndices<2>(in, line, width); break;
+        case 4: unpackIndices<4>(in, line, width); break;
         case 16:
-            if (!colours16.empty()) {
+            if (!table.empty()) {
                 for (int x = 0; x < width; ++x)
-                    out[x] = colours16[qFromLittleEndian<quint16>(in + 2 * x)];
+                    out[x] = table[qFromLittleEndian<quint16>(in + 2 * x)];
             } else {
                 for (int x = 0; x < width; ++x)
                     out[x] = colourOf(qFromLittleEndian<quint16>(in + 2 * x));
@@ -357,36 +400,48 @@ void BitmapDecoder::decodeRows(QByteArrayView file, QImage& image) const
 // number of bytes. Pixels beyond a row's end are dropped, codes beyond the
 // picture's top end it, and whatever the codes do not reach keeps the colour
 // the picture is filled with first.
+template <typename Pixel>
 void BitmapDecoder::decodeRuns(QByteArrayView file, QImage& image) const
 {
-    image.fill(m_encoding == Encoding::Runs24 ? Black : m_palette[0]);
+    // Palette pictures hold indices, the rest colours.
+    const auto colour = [&](uint index) -> Pixel {
+        if constexpr (std::is_same_v<Pixel, uchar>)
+            return uchar(index);
+        else
+            return m_palette[index];
+    };
+    if constexpr (std::is_same_v<Pixel, uchar>)
+        image.fill(0);
+    else
+        image.fill(m_encoding == Encoding::Runs24 ? Black : m_palette[0]);
     const auto* data = reinterpret_cast<const uchar*>(file.data());
     const qint64 end = std::min<qint64>(file.size(), m_end);
     qint64 at = m_offset;
     qint64 x = 0;
     qint64 y = 0;
-    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(int(m_height - 1)));
-    const auto put = [&](QRgb colour) {
+    Pixel* line = reinterpret_cast<Pixel*>(image.scanLine(int(m_height - 1)));
+    const auto put = [&](Pixel value) {
         if (x < m_width)
-            line[x] = colour;
+            line[x] = value;
         ++x;
     };
-    const auto nibble = [&](uchar byte, qint64 i) { return m_palette[i % 2 == 0 ? byte >> 4 : byte & 0x0F]; };
+    const auto nibble = [&](uchar byte, qint64 i) { return colour(i % 2 == 0 ? byte >> 4 : byte & 0x0F); };
     while (at < end) {
         const int count = data[at++];
         if (count > 0) {
-            QRgb colours[2];
+            Pixel colours[2];
             if (m_encoding == Encoding::Runs24) {
                 if (end - at < 3)
                     break;
-                colours[0] = colours[1] = qRgb(data[at + 2], data[at + 1], data[at]);
+                if constexpr (std::is_same_v<Pixel, QRgb>)
+                    colours[0] = colours[1] = qRgb(data[at + 2], data[at + 1], data[at]);
                 at += 3;
             } else {
                 if (at >= end)
                     break;
                 const uchar value = data[at++];
-                colours[0] = m_encoding == Encoding::Runs8 ? m_palette[value] : nibble(value, 0);
-                colours[1] = m_encoding == Encoding::Runs8 ? m_palette[value] : nibble(value, 1);
+                colours[0] = m_encoding == Encoding::Runs8 ? colour(value) : nibble(value, 0);
+                colours[1] = m_encoding == Encoding::Runs8 ? colour(value) : nibble(value, 1);
             }
             for (qint64 i = 0; i < count && x + i < m_width; ++i)
                 line[x + i] = colours[i % 2];
@@ -411,7 +466,7 @@ void BitmapDecoder::decodeRuns(QByteArrayView file, QImage& image) const
             }
             if (y >= m_height)
                 break;
-            line = reinterpret_cast<QRgb*>(image.scanLine(int(m_height - 1 - y)));
+            line = reinterpret_cast<Pixel*>(image.scanLine(int(m_height - 1 - y)));
             continue;
         }
         qint64 bytes = escape;
@@ -424,7 +479,7 @@ void BitmapDecoder::decodeRuns(QByteArrayView file, QImage& image) const
             if (m_encoding == Encoding::Runs8) {
                 if (i >= stored)
                     break;
-                put(m_palette[data[at + i]]);
+                put(colour(data[at + i]));
             } else if (m_encoding == Encoding::Runs4) {
                 if (i / 2 >= stored)
                     break;
@@ -432,7 +487,8 @@ void BitmapDecoder::decodeRuns(QByteArrayView file, QImage& image) const
             } else {
                 if (3 * i + 2 >= stored)
                     break;
-                put(qRgb(data[at + 3 * i + 2], data[at + 3 * i + 1], data[at + 3 * i]));
+                if constexpr (std::is_same_v<Pixel, QRgb>)
+                    put(qRgb(data[at + 3 * i + 2], data[at + 3 * i + 1], data[at + 3 * i]));
             }
         }
         at += bytes + bytes % 2;

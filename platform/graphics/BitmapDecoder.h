@@ -4,6 +4,8 @@
 #include <QImage>
 
 #include <array>
+#include <functional>
+#include <vector>
 
 // Reads a bitmap file: the headers of OS/2 1.x and 2.x and of Windows 3 to
 // 5; 1, 2, 4 and 8 bits a pixel through a palette; 16 and 32 bits through
@@ -11,8 +13,10 @@
 // and 24 bits a pixel. Data compressed for printers (JPEG, PNG) or for fax
 // (Huffman 1D) is refused.
 //
-// Every picture is decoded to 32 bits a pixel, with an alpha channel when
-// the file has one, and every pixel of it is written: a pixel that
+// A picture of 8 bits a pixel or fewer is decoded to 8-bit indices into
+// its palette of 256 colours, a byte a pixel where 32 bits would take
+// four; every other to 32 bits a pixel, with an alpha channel when
+// the file has one. Every pixel is written: a pixel that
 // run-length data skips takes the palette's first colour (black without a
 // palette), and an index past the palette's end is black. Every channel is
 // scaled to 8 bits so that its highest value becomes 255, whatever its
@@ -45,6 +49,15 @@ public:
     // shrunk since its size was taken.
     QImage decode(QByteArrayView file) const;
 
+    // Reads into `into` up to `size` bytes of the file from `offset` on and
+    // returns how many it read, fewer only where the file ends.
+    using ReadAt = std::function<qint64(qint64 offset, char* into, qint64 size)>;
+
+    // The same, reading the file through `read`: uncompressed pixels a
+    // few rows at a time, so that no more of the file than those is held at
+    // once, run-length data all of what it can use.
+    QImage decode(const ReadAt& read) const;
+
     // How one colour or alpha is stored in a pixel of 16 or 32 bits.
     struct Channel {
         quint32 mask = 0;
@@ -59,7 +72,11 @@ public:
 private:
     enum class Encoding { Pixels, Runs4, Runs8, Runs24 };
 
-    void decodeRows(QByteArrayView file, QImage& image) const;
+    QImage blankImage() const;
+    std::vector<QRgb> colours16() const;
+    void decodeRows(
+        const uchar* data, qint64 firstRow, qint64 count, QImage& image, const std::vector<QRgb>& colours16) const;
+    template <typename Pixel>
     void decodeRuns(QByteArrayView file, QImage& image) const;
     QRgb colourOf(quint32 pixel) const;
 

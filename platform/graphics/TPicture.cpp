@@ -122,9 +122,23 @@ void TPicture::LoadFromFile(const QString& fileName)
     if (const int error = readInto(file, bytes, std::min<qint64>(status.st_size, BitmapDecoder::HeadBytes)))
         throw cannotOpen(qt_error_string(error));
     const BitmapDecoder decoder(bytes, status.st_size, qint64(allocationLimitMiB) * 1024 * 1024);
-    if (const int error = readInto(file, bytes, decoder.usefulBytes() - bytes.size()))
-        throw cannotOpen(qt_error_string(error));
-    setImage(decoder.decode(bytes));
+    // Read as the decoder needs it, the file is not held whole beside the
+    // picture it becomes.
+    setImage(decoder.decode([&](qint64 offset, char* into, qint64 size) {
+        qint64 filled = 0;
+        while (filled < size) {
+            const ssize_t got
+                = ::pread(file.descriptor(), into + filled, size_t(size - filled), off_t(offset + filled));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                throw cannotOpen(qt_error_string(errno));
+            if (got == 0)
+                break;
+            filled += got;
+        }
+        return filled;
+    }));
 }
 
 QByteArray TPicture::Data() const

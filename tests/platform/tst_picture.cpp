@@ -9,7 +9,10 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -181,6 +184,9 @@ void tst_Picture::dataIsCheckedBeforeDecoding_data()
     const QByteArray full = bitmapBytes(pattern(300, 200));
     QTest::newRow("a whole bitmap") << full << QString() << QSize(300, 200);
     QTest::newRow("one byte short") << full.chopped(1) << notValid << QSize();
+    // Rows of 903 bytes padded to 904: the last one may end without it.
+    QTest::newRow("the last row without its padding")
+        << bitmapBytes(pattern(301, 200)).chopped(1) << QString() << QSize(301, 200);
     // Qt would allocate 64 MB for this and show what little the file holds.
     QTest::newRow("4000 x 4000 claimed by a few bytes")
         << bitmap(4000, 4000, 24, 0, QByteArray(1000, '\x7f')) << notValid << QSize();
@@ -212,22 +218,34 @@ void tst_Picture::dataIsCheckedBeforeDecoding_data()
     QTest::newRow("pixels said to start inside the header") << startingAt(30) << notValid << QSize();
 }
 
-// A refused picture leaves the one already held in place.
+// A refused picture leaves the one already held in place; a file, read as
+// the decoder goes, gives what its bytes give as data.
 void tst_Picture::dataIsCheckedBeforeDecoding()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, error);
     QFETCH(QSize, size);
-    TPicture picture;
-    picture.SetData(bitmapBytes(pattern(3, 2)));
-    QString raised;
-    try {
-        picture.SetData(bytes);
-    } catch (const EInvalidGraphic& e) {
-        raised = e.Message();
-    }
-    QCOMPARE(raised, error);
-    QCOMPARE(QSize(picture.Width(), picture.Height()), error.isEmpty() ? size : QSize(3, 2));
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"a.bmp"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    const auto load = [&](const std::function<void(TPicture&)>& how) {
+        auto picture = std::make_unique<TPicture>();
+        picture->SetData(bitmapBytes(pattern(3, 2)));
+        QString raised;
+        try {
+            how(*picture);
+        } catch (const EInvalidGraphic& e) {
+            raised = e.Message();
+        }
+        return std::pair(std::move(picture), raised);
+    };
+    const auto [fromData, dataError] = load([&](TPicture& picture) { picture.SetData(bytes); });
+    const auto [fromFile, fileError] = load([&](TPicture& picture) { picture.LoadFromFile(file.fileName()); });
+    QCOMPARE(dataError, error);
+    QCOMPARE(QSize(fromData->Width(), fromData->Height()), error.isEmpty() ? size : QSize(3, 2));
+    QCOMPARE(fileError, error);
+    QCOMPARE(fromFile->image(), fromData->image());
 }
 
 void tst_Picture::everyPixelIsDefined_data()
