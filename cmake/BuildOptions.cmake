@@ -27,6 +27,11 @@ add_library(forms_build_options INTERFACE)
 target_compile_features(forms_build_options INTERFACE cxx_std_20)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(forms_build_options INTERFACE -Wall -Wextra -Wpedantic)
+    # Every function and datum in a section of its own, and executables
+    # linked without the sections they never reach: moc writes the
+    # meta-objects of a layer's classes into one object, so a program would
+    # otherwise carry every class of the layer, not only those its
+    # description names.
     target_compile_options(forms_build_options INTERFACE -ffunction-sections -fdata-sections)
     target_link_options(forms_build_options INTERFACE $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-Wl,--gc-sections>)
 endif()

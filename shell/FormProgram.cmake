@@ -144,7 +144,6 @@ function(add_form_program name)
 
     qt_add_executable(${name} ${FORM_SHELL_DIR}/main.cpp)
     target_link_libraries(${name} PRIVATE ${name}_unit)
-    target_link_options(${name} PRIVATE -Wl,--gc-sections)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${output})
 
     # The files beside the executable. A copy there that is newer than the
